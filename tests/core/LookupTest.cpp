@@ -1,0 +1,151 @@
+#include <ostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Directory.h"
+
+namespace directory {
+
+void PrintTo(const Verdict& v, std::ostream* os) {
+    constexpr const char* kNames[] = {"Found", "NotFound", "NoNumber", "Credits"};
+    *os << kNames[static_cast<int>(v)];
+}
+
+void PrintTo(const LookupResult& r, std::ostream* os) {
+    PrintTo(r.Outcome, os);
+    *os << " link=" << r.LinkFound << " [" << r.Link1 << "|" << r.Link2 << "|" << r.LogoIndex
+        << "]";
+}
+
+namespace {
+
+// Small lists that show the lookup's rules: an overlap with the later block first, a
+// five-field line, a range without a link row, and a duplicated link key.
+const char* const kRanges =
+    "912;0100000;0199999;New;R1;07.12.2010\r\n"
+    "912;0100000;0299999;Old;R2;01.01.1980\r\n"
+    "912;3450000;3459999;Op A;Reg A;01.01.2001\r\n"
+    "901;9670000;9679999;ZAO D Pskov;07.12.2010\r\n"
+    "951;0000000;9999999;Nolink;Reg;02.02.2002\r\n";
+const char* const kLinks =
+    "New R1;;http://sms.new.example/;\r\n"
+    "Op A Reg A;http://a.example/;http://sms.a.example/;4\r\n"
+    "Op A Reg A;http://dup.example/;;9\r\n"
+    "ZAO D Pskov ;http://d.example/;;9\r\n";
+
+class Lookup : public testing::Test {
+  protected:
+    void SetUp() override {
+        StringList list;
+        list.Add(0, kRanges);
+        list.Add(1, kLinks);
+        d.LoadRanges(list);
+        d.LoadLinks(list);
+    }
+    Directory d;
+};
+
+TEST_F(Lookup, ExtractsTheNumberFromWhatWasTyped) {
+    const struct {
+        std::string text;
+        Verdict outcome;
+        std::string phone;
+    } cases[] = {
+        {"", Verdict::NoNumber, ""},
+        {"912345678", Verdict::NoNumber, ""},
+        {"abc", Verdict::NoNumber, ""},
+        {"+7 (912) 345-67-89", Verdict::NoNumber, ""},
+        {"+7 912 345-67-89", Verdict::Found, "9123456789"},
+        {"8 912 345 67 89", Verdict::Found, "9123456789"},
+        {"89123456789", Verdict::Found, "9123456789"},
+        {"+79123456789", Verdict::Found, "9123456789"},
+        {"9 1 2 3 4 5 6 7 8 9", Verdict::Found, "9123456789"},
+        {"9----123456789", Verdict::Found, "9123456789"},
+        {"9- - -123456789", Verdict::NoNumber, ""},
+        {"9123-- -45678 9", Verdict::Found, "9123456789"},
+        {"91234     56789", Verdict::NoNumber, ""},
+        {"91111111119222222222", Verdict::NotFound, "9222222222"},
+        {"99123456789", Verdict::NotFound, "9912345678"},
+        {"note 9123456789", Verdict::Found, "9123456789"},
+        {"9123456789 and 9000000000", Verdict::NotFound, "9000000000"},
+        {"Author 9123456789", Verdict::Credits, "Author 9123456789"},
+        {"\xC0\xE2\xF2\xEE\xF0", Verdict::Credits, "\xC0\xE2\xF2\xEE\xF0"},
+        {"xx\xC2\xC8\xD0\xCE\xCDxx", Verdict::Credits, "xx\xC2\xC8\xD0\xCE\xCDxx"},
+        {"VyRoN", Verdict::Credits, "VyRoN"},
+        {"8 951 627 38 40", Verdict::Credits, "9516273840"},
+        {"+7-903-741-92-65", Verdict::Credits, "9037419265"},
+        {"9516273841", Verdict::Found, "9516273841"},
+    };
+    for (const auto& c : cases) {
+        const LookupResult r = d.LookupNumber(c.text);
+        EXPECT_EQ(r.Outcome, c.outcome) << c.text;
+        EXPECT_EQ(d.Phone, c.phone) << c.text;
+    }
+}
+
+TEST_F(Lookup, FirstContainingRowWinsWithInclusiveBounds) {
+    const struct {
+        std::string number, opsos;
+    } cases[] = {
+        {"9120100000", "New"},    {"9120199999", "New"}, {"9120200000", "Old"},
+        {"9120299999", "Old"},    {"9120099999", ""},    {"9120300000", ""},
+        {"9519999999", "Nolink"},
+    };
+    for (const auto& c : cases) {
+        const LookupResult r = d.LookupNumber(c.number);
+        if (c.opsos.empty()) {
+            EXPECT_EQ(r.Outcome, Verdict::NotFound) << c.number;
+        } else {
+            EXPECT_EQ(r.Outcome, Verdict::Found) << c.number;
+            EXPECT_EQ(d.FoundOpsos, c.opsos) << c.number;
+        }
+    }
+}
+
+TEST_F(Lookup, TakesTheFirstLinkRowWithTheExactKey) {
+    EXPECT_EQ(d.LookupNumber("9123450000"), (LookupResult{Verdict::Found, true, "http://a.example/",
+                                                          "http://sms.a.example/", "4"}));
+    EXPECT_EQ(d.FoundRegion, "Reg A");
+    EXPECT_EQ(d.FoundDate, "01.01.2001");
+
+    EXPECT_EQ(d.LookupNumber("9120100000"),
+              (LookupResult{Verdict::Found, true, "", "http://sms.new.example/", ""}));
+    EXPECT_EQ(d.LookupNumber("9510000000"), (LookupResult{Verdict::Found, false}));
+}
+
+TEST_F(Lookup, FiveFieldRowHasNoRegionDateOrLink) {
+    // Its key ends in the blank before the empty region; the link row's key was trimmed.
+    EXPECT_EQ(d.LookupNumber("9019675555"), (LookupResult{Verdict::Found, false}));
+    EXPECT_EQ(d.FoundOpsos, "ZAO D Pskov");
+    EXPECT_EQ(d.FoundRegion, "");
+    EXPECT_EQ(d.FoundDate, "");
+}
+
+TEST_F(Lookup, OtherVerdictsLeaveTheFoundTextsAlone) {
+    d.LookupNumber("9123450000");
+    d.LookupNumber("9000000000");
+    d.LookupNumber("author");
+    d.LookupNumber("");
+    EXPECT_EQ(d.FoundOpsos, "Op A");
+    EXPECT_EQ(d.Phone, "");
+}
+
+TEST(LookupKeys, KeyLongerThanTheColumnNeverFindsItsRow) {
+    const std::string op(60, 'o'), region(50, 'r');
+    StringList list;
+    list.Add(0, "901;0000000;0000001;" + op + ";" + region + ";D");
+    list.Add(1, op + " " + region + ";http://x.example/;;1");
+    Directory d;
+    d.LoadRanges(list);
+    d.LoadLinks(list);
+    EXPECT_EQ(d.LookupNumber("9010000000"), (LookupResult{Verdict::Found, false}));
+}
+
+TEST(LookupKeys, EmptyTablesFindNothing) {
+    Directory d;
+    EXPECT_EQ(d.LookupNumber("9123456789").Outcome, Verdict::NotFound);
+}
+
+}  // namespace
+}  // namespace directory

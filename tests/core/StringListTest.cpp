@@ -1,0 +1,43 @@
+#include "StringList.h"
+
+#include <gtest/gtest.h>
+
+namespace directory {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(StringList, SplitsByTheLineRules) {
+    const struct {
+        std::string text;
+        Lines lines;
+    } cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\rb\nc", {"a", "b", "c"}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"\r\n", {""}},
+        {"a\n\r", {"a", ""}},
+        {std::string("a\r\nb\0c\r\nd", 9), {"a", "b"}},
+        {std::string("\0a", 2), {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StringList::SplitLines(c.text), c.lines) << testing::PrintToString(c.text);
+    }
+}
+
+TEST(StringList, ReachesItemsByPositionOnly) {
+    StringList list;
+    list.Add(7, "x\r\ny\r\n");
+    list.Add(0, "z");
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.At(0)->Ident, 7);
+    EXPECT_EQ(list.At(0)->Lines, (Lines{"x", "y"}));
+    EXPECT_EQ(list.At(1)->Lines, (Lines{"z"}));
+    EXPECT_EQ(list.At(2), nullptr);
+    EXPECT_EQ(list.At(-1), nullptr);
+}
+
+}  // namespace
+}  // namespace directory
