@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The bytes of one built-in resource, unpacked; empty when there is none.
+QByteArray ReadResource(const QString& path);
