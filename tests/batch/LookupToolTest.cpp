@@ -4,6 +4,7 @@
 #include <string>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,9 @@ struct Outcome {
 
 // Runs the installed-like tool through the shell, as a user would.
 Outcome RunTool(const std::string& arguments, const std::string& input = "") {
-    const std::string inputFile = testing::TempDir() + "lookup_input.txt";
+    // CTest runs the cases in parallel processes: each needs its own input file.
+    const std::string inputFile =
+        testing::TempDir() + "lookup_input_" + std::to_string(getpid()) + ".txt";
     std::ofstream(inputFile, std::ios::binary) << input;
     const std::string command =
         std::string(SOTOSKOP_LOOKUP) + " " + arguments + " <" + inputFile + " 2>&1";
