@@ -1,0 +1,33 @@
+#include <memory>
+
+#include <QCoreApplication>
+
+#include "AudioSinkOutput.h"
+#include "ClockRandom.h"
+#include "DesktopLinkOpener.h"
+#include "Fonts.h"
+#include "MediaResources.h"
+#include "Skin.h"
+#include "SotoskopApplication.h"
+#include "Unit1.h"
+
+int main(int argc, char** argv) {
+    // The window's pixels are designed at 96 dots per inch and are never scaled.
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qputenv("QT_FONT_DPI", "96");
+    QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
+
+    SotoskopApplication app(argc, argv);
+    app.setTitle(kApplicationTitle);
+    QPixmap icon;
+    icon.loadFromData(ReadResource(QStringLiteral(":/media/icons/app.ico")));
+    SotoskopApplication::setWindowIcon(QIcon(icon));
+    LoadBuiltinFonts();
+    Skin::apply(app);
+
+    DesktopLinkOpener opener;
+    Tf* f = new Tf({std::make_unique<AudioSinkOutput>(), &opener, std::make_unique<ClockRandom>()});
+    f->setAttribute(Qt::WA_DeleteOnClose);
+    f->show();
+    return SotoskopApplication::exec();
+}

@@ -1,0 +1,212 @@
+#include <QtTest>
+
+#include "LinkLabel.h"
+#include "LinkOpener.h"
+
+namespace {
+
+// Never reaches a browser: keeps the targets and answers as told.
+class RecordingOpener : public LinkOpener {
+  public:
+    bool Open(const QString& target) override {
+        targets << target;
+        return succeeds;
+    }
+
+    QStringList targets;
+    bool succeeds = true;
+};
+
+const QColor kBlue(0, 0, 255);
+const QColor kPurple(128, 0, 128);
+
+bool Holds(const QImage& image, const QColor& color) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) == color) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+class LinkLabelTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+
+    void opensChosenTarget_data();
+    void opensChosenTarget();
+    void clickNeedsLeftButtonPressedAndReleasedOnLabel();
+    void failedOpenDisablesForGood();
+    void firstPressTurnsToActiveColorForGood_data();
+    void firstPressTurnsToActiveColorForGood();
+    void drawsTextInItsColor();
+    void withoutCaptionDrawsNothingButIsClickable();
+    void keepsLinkFontWhenGivenAnother();
+
+  private:
+    RecordingOpener* m_opener = nullptr;
+    QWidget* m_panel = nullptr;
+    LinkLabel* m_label = nullptr;
+};
+
+void LinkLabelTest::init() {
+    m_opener = new RecordingOpener;
+    m_panel = new QWidget;
+    m_panel->resize(300, 40);
+    // A background of its own, so that whatever a label draws can be told apart.
+    QPalette palette;
+    palette.setColor(QPalette::Window, Qt::white);
+    m_panel->setPalette(palette);
+    m_panel->setAutoFillBackground(true);
+    m_label = new LinkLabel(*m_opener, m_panel);
+    m_label->setGeometry(10, 10, 200, 16);
+    m_label->setText("Site");
+    m_label->setToolTip("Go to the site");
+    m_panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_panel));
+}
+
+void LinkLabelTest::cleanup() {
+    delete m_panel;
+    delete m_opener;
+}
+
+void LinkLabelTest::opensChosenTarget_data() {
+    QTest::addColumn<QString>("jump");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("target");
+
+    QTest::newRow("jump") << "http://example.ru/a"
+                          << "Site"
+                          << "http://example.ru/a";
+    QTest::newRow("jump kept with its blanks") << " http://example.ru "
+                                               << "Site"
+                                               << " http://example.ru ";
+    QTest::newRow("cyrillic jump") << u"сайт.рф"_qs << "Site" << u"сайт.рф"_qs;
+    QTest::newRow("empty jump") << ""
+                                << "example.ru"
+                                << "example.ru";
+    QTest::newRow("blank jump") << "   "
+                                << "example.ru"
+                                << "example.ru";
+    QTest::newRow("control characters only") << QString("\t\r\n\x01 \x1f") << "example.ru"
+                                             << "example.ru";
+    QTest::newRow("caption with at sign") << ""
+                                          << "info@example.ru"
+                                          << "mailto:info@example.ru";
+    QTest::newRow("jump wins over mail caption") << "http://example.ru"
+                                                 << "info@example.ru"
+                                                 << "http://example.ru";
+}
+
+void LinkLabelTest::opensChosenTarget() {
+    QFETCH(QString, jump);
+    QFETCH(QString, caption);
+    QFETCH(QString, target);
+    m_label->setJump(jump);
+    m_label->setText(caption);
+
+    QTest::mouseClick(m_label, Qt::LeftButton);
+    QCOMPARE(m_opener->targets, QStringList{target});
+    QVERIFY(m_label->isEnabled());
+}
+
+void LinkLabelTest::clickNeedsLeftButtonPressedAndReleasedOnLabel() {
+    m_label->setJump("http://example.ru");
+
+    QTest::mouseClick(m_label, Qt::RightButton);
+    QTest::mousePress(m_label, Qt::LeftButton);
+    QTest::mouseRelease(m_label, Qt::LeftButton, {}, QPoint(250, 5));
+    QVERIFY(m_opener->targets.isEmpty());
+
+    QTest::mouseClick(m_label, Qt::LeftButton);
+    QCOMPARE(m_opener->targets.size(), 1);
+}
+
+void LinkLabelTest::failedOpenDisablesForGood() {
+    m_label->setJump("http://example.ru");
+    m_opener->succeeds = false;
+    QTest::mouseClick(m_label, Qt::LeftButton);
+    QVERIFY(!m_label->isLinkActive());
+    QVERIFY(!m_label->isEnabled());
+
+    // What a later lookup does to the label: a new link, hidden, shown again.
+    m_opener->succeeds = true;
+    m_label->setJump("http://example.ru/other");
+    m_label->hide();
+    m_label->show();
+    m_label->setEnabled(true);
+    QVERIFY(!m_label->isEnabled());
+
+    QTest::mouseClick(m_label, Qt::LeftButton);
+    QCOMPARE(m_opener->targets.size(), 1);
+}
+
+void LinkLabelTest::firstPressTurnsToActiveColorForGood_data() {
+    QTest::addColumn<QColor>("activeColor");
+
+    QTest::newRow("purple") << kPurple;
+    QTest::newRow("blue") << kBlue;
+}
+
+void LinkLabelTest::firstPressTurnsToActiveColorForGood() {
+    QFETCH(QColor, activeColor);
+    m_label->setActiveColor(activeColor);
+    QCOMPARE(m_label->InActiveColor(), kBlue);
+    QCOMPARE(m_label->textColor(), kBlue);
+
+    QTest::mousePress(m_label, Qt::RightButton);
+    QCOMPARE(m_label->textColor(), kBlue);
+
+    QTest::mousePress(m_label, Qt::LeftButton);
+    QCOMPARE(m_label->textColor(), activeColor);
+    QTest::mouseRelease(m_label, Qt::LeftButton);
+    QCOMPARE(m_label->textColor(), activeColor);
+    QTest::mouseClick(m_label, Qt::LeftButton);
+    QCOMPARE(m_label->textColor(), activeColor);
+}
+
+void LinkLabelTest::drawsTextInItsColor() {
+    QCOMPARE(m_label->ActiveColor(), kPurple);
+    QVERIFY(Holds(m_panel->grab().toImage(), kBlue));
+    QVERIFY(!Holds(m_panel->grab().toImage(), kPurple));
+
+    QTest::mouseClick(m_label, Qt::LeftButton);
+    QVERIFY(Holds(m_panel->grab().toImage(), kPurple));
+    QVERIFY(!Holds(m_panel->grab().toImage(), kBlue));
+}
+
+void LinkLabelTest::withoutCaptionDrawsNothingButIsClickable() {
+    m_label->setText(QString());
+    m_label->setJump("http://example.ru/banner");
+    QTest::mouseClick(m_label, Qt::LeftButton);
+    QCOMPARE(m_opener->targets, QStringList{"http://example.ru/banner"});
+
+    const QImage panel = m_panel->grab().toImage();
+    QVERIFY(!panel.isNull());
+    for (int y = 0; y < panel.height(); ++y) {
+        for (int x = 0; x < panel.width(); ++x) {
+            QCOMPARE(panel.pixelColor(x, y), QColor(Qt::white));
+        }
+    }
+}
+
+void LinkLabelTest::keepsLinkFontWhenGivenAnother() {
+    QFont font("Tahoma");
+    font.setPixelSize(11);
+    m_label->setFont(font);
+    QCOMPARE(m_label->font().pixelSize(), 11);
+    QVERIFY(m_label->font().bold());
+    QVERIFY(m_label->font().underline());
+    QCOMPARE(m_label->cursor().shape(), Qt::PointingHandCursor);
+}
+
+QTEST_MAIN(LinkLabelTest)
+#include "LinkLabelTest.moc"

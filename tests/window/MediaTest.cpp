@@ -1,0 +1,183 @@
+#include <memory>
+#include <optional>
+
+#include <QtEndian>
+#include <QtTest>
+
+#include "BitmapList.h"
+#include "MediaManifest.h"
+#include "MediaResources.h"
+#include "SoundOutput.h"
+#include "WaveImage.h"
+#include "WaveList.h"
+
+namespace {
+
+class SilentOutput : public SoundOutput {
+  public:
+    bool HasDevice() override { return false; }
+    void Play(const QByteArray&) override {}
+    void Stop() override {}
+};
+
+struct BmpHeader {
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 0;
+    quint32 compression = 0;
+    // Red, green and blue masks when the compression is bit fields.
+    quint32 masks[3] = {};
+};
+
+std::optional<BmpHeader> ReadBmpHeader(const QByteArray& bytes) {
+    if (bytes.size() < 54 || !bytes.startsWith("BM")) {
+        return std::nullopt;
+    }
+    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+    BmpHeader header;
+    header.width = qFromLittleEndian<qint32>(p + 18);
+    header.height = qAbs(qFromLittleEndian<qint32>(p + 22));
+    header.bitsPerPixel = qFromLittleEndian<quint16>(p + 28);
+    header.compression = qFromLittleEndian<quint32>(p + 30);
+    if (header.compression == 3 && bytes.size() >= 66) {
+        for (int i = 0; i < 3; ++i) {
+            header.masks[i] = qFromLittleEndian<quint32>(p + 54 + 4 * i);
+        }
+    }
+    return header;
+}
+
+QByteArray ResourceOf(const QString& list, int position) {
+    const std::vector<MediaManifestEntry> entries =
+        ReadManifest(ReadResource(kMediaManifest), list);
+    return ReadResource(QStringLiteral(":/") + entries.at(std::size_t(position)).File);
+}
+
+constexpr int kBiRgb = 0;
+constexpr int kBiBitFields = 3;
+
+}  // namespace
+
+class MediaTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void banners();
+    void logos_data();
+    void logos();
+    void sounds();
+    void pictures_data();
+    void pictures();
+    void windowIconShowsNothing();
+};
+
+void MediaTest::banners() {
+    const BitmapList banners = BitmapList::FromResources("GL1");
+    QCOMPARE(banners.Count(), 9);
+    const QList<int> idents{0, 1, 2, 3, 4, 8, 6, 7, 8};
+    for (int i = 0; i < banners.Count(); ++i) {
+        QCOMPARE(banners.Picture(i).size(), QSize(468, 60));
+        QCOMPARE(banners.Ident(i), idents[i]);
+        const QString link = banners.Description(i);
+        QVERIFY2(link.size() >= 22 && link.size() <= 32, qPrintable(link));
+        QVERIFY2(QUrl(link, QUrl::StrictMode).isValid() && link.startsWith("http"),
+                 qPrintable(link));
+        const QByteArray bytes = ResourceOf("GL1", i);
+        QCOMPARE(bytes.size(), 84294);
+        QCOMPARE(ReadBmpHeader(bytes)->bitsPerPixel, 24);
+    }
+    QCOMPARE(banners.Description(6), banners.Description(3));
+    QCOMPARE(banners.Description(7), banners.Description(3));
+    QVERIFY(banners.Description(4) != banners.Description(3));
+}
+
+void MediaTest::logos_data() {
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QSize>("size");
+
+    const QSize sizes[] = {
+        {113, 89}, {152, 95},  {174, 49},  {178, 34},  {178, 56}, {178, 40},  {178, 96}, {133, 96},
+        {84, 55},  {178, 38},  {178, 125}, {165, 84},  {138, 38}, {133, 127}, {178, 60}, {178, 53},
+        {178, 47}, {151, 49},  {124, 86},  {178, 31},  {178, 51}, {178, 51},  {178, 63}, {178, 34},
+        {178, 88}, {150, 127}, {109, 103}, {178, 114}, {178, 62}, {178, 30},  {178, 89}};
+    for (int i = 0; i < int(std::size(sizes)); ++i) {
+        QTest::addRow("logo %d", i + 1) << i << sizes[i];
+    }
+}
+
+void MediaTest::logos() {
+    QFETCH(int, position);
+    QFETCH(QSize, size);
+    static const BitmapList logos = BitmapList::FromResources("GL2");
+    QCOMPARE(logos.Count(), 31);
+    QCOMPARE(logos.Picture(position).size(), size);
+    QCOMPARE(logos.Ident(position), position);
+    QCOMPARE(ReadBmpHeader(ResourceOf("GL2", position))->bitsPerPixel, 24);
+}
+
+void MediaTest::sounds() {
+    const WaveList waves = WaveList::FromResources("WL1", std::make_unique<SilentOutput>());
+    QCOMPARE(waves.Count(), 3);
+    const int idents[] = {1, 2, 0};
+    const int sizes[] = {7468, 9028, 21358};
+    for (int i = 0; i < waves.Count(); ++i) {
+        QCOMPARE(waves.Ident(i), idents[i]);
+        QCOMPARE(waves.Wave(i).size(), sizes[i]);
+        const std::optional<WaveImage> image = WaveImage::Parse(waves.Wave(i));
+        QVERIFY(image);
+        QCOMPARE(image->Channels, 1);
+        QCOMPARE(image->BitsPerSample, 16);
+        QCOMPARE(image->SampleRate, 22050);
+    }
+}
+
+void MediaTest::pictures_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("bitsPerPixel");
+
+    QTest::newRow("img1") << ":/media/img1.bmp" << 16;
+    QTest::newRow("img2") << ":/media/img2.bmp" << 24;
+}
+
+void MediaTest::pictures() {
+    QFETCH(QString, path);
+    QFETCH(int, bitsPerPixel);
+    const QByteArray bytes = ReadResource(path);
+    const std::optional<BmpHeader> header = ReadBmpHeader(bytes);
+    QVERIFY(header);
+    QCOMPARE(header->width, 140);
+    QCOMPARE(header->height, 187);
+    QCOMPARE(header->bitsPerPixel, bitsPerPixel);
+    if (bitsPerPixel == 16) {
+        // Plain 16-bit pixels are 5-5-5; bit fields must say the same.
+        QVERIFY(header->compression == kBiRgb || header->compression == kBiBitFields);
+        if (header->compression == kBiBitFields) {
+            QCOMPARE(header->masks[0], 0x7c00u);
+            QCOMPARE(header->masks[1], 0x03e0u);
+            QCOMPARE(header->masks[2], 0x001fu);
+        }
+    }
+    QCOMPARE(QImage::fromData(bytes).size(), QSize(140, 187));
+}
+
+void MediaTest::windowIconShowsNothing() {
+    const QByteArray bytes = ReadResource(":/media/icons/window.ico");
+    QVERIFY(bytes.size() >= 22);
+    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+    QCOMPARE(qFromLittleEndian<quint16>(p + 2), quint16(1));  // an icon, not a cursor
+    QCOMPARE(qFromLittleEndian<quint16>(p + 4), quint16(1));  // one image
+    QCOMPARE(int(p[6]), 32);
+    QCOMPARE(int(p[7]), 32);
+    QCOMPARE(int(p[8]), 16);
+
+    const QImage icon = QImage::fromData(bytes, "ICO");
+    QCOMPARE(icon.size(), QSize(32, 32));
+    for (int y = 0; y < icon.height(); ++y) {
+        for (int x = 0; x < icon.width(); ++x) {
+            QCOMPARE(qAlpha(icon.pixel(x, y)), 0);
+        }
+    }
+}
+
+QTEST_MAIN(MediaTest)
+#include "MediaTest.moc"

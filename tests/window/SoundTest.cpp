@@ -1,0 +1,242 @@
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QtTest>
+
+#include "AudioSinkOutput.h"
+#include "OsError.h"
+#include "WaveImage.h"
+#include "WaveList.h"
+
+namespace {
+
+struct SoundLog {
+    bool hasDevice = true;
+    std::optional<OsError> refusal;
+    std::vector<QByteArray> started;
+    std::vector<QByteArray> cutOff;
+    QByteArray playing;
+};
+
+// Keeps what it would have played, and what a new sound cut off.
+class RecordingOutput : public SoundOutput {
+  public:
+    explicit RecordingOutput(SoundLog& log) : m_log(log) {}
+
+    bool HasDevice() override { return m_log.hasDevice; }
+    void Play(const QByteArray& wav) override {
+        if (m_log.refusal) {
+            throw *m_log.refusal;
+        }
+        if (!m_log.playing.isEmpty()) {
+            m_log.cutOff.push_back(m_log.playing);
+        }
+        m_log.playing = wav;
+        m_log.started.push_back(wav);
+    }
+    void Stop() override { m_log.playing.clear(); }
+
+  private:
+    SoundLog& m_log;
+};
+
+QByteArray Le16(int value) {
+    QByteArray bytes(2, '\0');
+    bytes[0] = char(value & 0xff);
+    bytes[1] = char((value >> 8) & 0xff);
+    return bytes;
+}
+
+QByteArray Le32(quint32 value) {
+    return Le16(int(value & 0xffff)) + Le16(int(value >> 16));
+}
+
+QByteArray Chunk(const QByteArray& id, const QByteArray& body) {
+    QByteArray chunk = id + Le32(quint32(body.size())) + body;
+    if (body.size() % 2 != 0) {
+        chunk += '\0';
+    }
+    return chunk;
+}
+
+QByteArray FormatChunk(int tag, int channels, int rate, int bits) {
+    const int blockAlign = channels * bits / 8;
+    return Chunk("fmt ", Le16(tag) + Le16(channels) + Le32(quint32(rate)) +
+                             Le32(quint32(rate * blockAlign)) + Le16(blockAlign) + Le16(bits));
+}
+
+QByteArray Riff(const QByteArray& chunks) {
+    return "RIFF" + Le32(quint32(4 + chunks.size())) + "WAVE" + chunks;
+}
+
+const QByteArray kSamples("\x01\x02\x03\x04\x05\x06", 6);
+const QByteArray kClick = Riff(FormatChunk(1, 1, 22050, 16) + Chunk("data", kSamples));
+const QByteArray kFound = Riff(FormatChunk(1, 1, 22050, 16) + Chunk("data", kSamples + kSamples));
+
+std::vector<WaveList::Item> Items() {
+    return {{kClick, 1}, {QByteArray(), 2}, {kFound, 0}};
+}
+
+}  // namespace
+
+class SoundTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void parsesWaveImage_data();
+    void parsesWaveImage();
+    void silentWhereNothingCanPlay_data();
+    void silentWhereNothingCanPlay();
+    void playsTheExactBytesByPosition();
+    void newSoundCutsOffTheOneStillPlaying();
+    void refusalRaisesOsError();
+    void osErrorText_data();
+    void osErrorText();
+    void audioSinkRefusesWhatIsNotPcmWave();
+};
+
+void SoundTest::parsesWaveImage_data() {
+    QTest::addColumn<QByteArray>("wav");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<QByteArray>("samples");
+
+    const QByteArray odd("\x07\x08\x09", 3);
+    QTest::newRow("mono 16-bit") << kClick << true << 1 << 22050 << 16 << kSamples;
+    QTest::newRow("stereo 8-bit") << Riff(FormatChunk(1, 2, 11025, 8) + Chunk("data", kSamples))
+                                  << true << 2 << 11025 << 8 << kSamples;
+    QTest::newRow("odd chunk padded before data")
+        << Riff(FormatChunk(1, 1, 22050, 16) + Chunk("LIST", odd) + Chunk("data", kSamples)) << true
+        << 1 << 22050 << 16 << kSamples;
+    QTest::newRow("not riff") << QByteArray("RIFX") + kClick.mid(4) << false << 0 << 0 << 0
+                              << QByteArray();
+    QTest::newRow("compressed") << Riff(FormatChunk(2, 1, 22050, 4) + Chunk("data", kSamples))
+                                << false << 0 << 0 << 0 << QByteArray();
+    QTest::newRow("data before format")
+        << Riff(Chunk("data", kSamples) + FormatChunk(1, 1, 22050, 16)) << false << 0 << 0 << 0
+        << QByteArray();
+    QTest::newRow("no data chunk")
+        << Riff(FormatChunk(1, 1, 22050, 16)) << false << 0 << 0 << 0 << QByteArray();
+    QTest::newRow("data longer than file")
+        << kClick.left(kClick.size() - 1) << false << 0 << 0 << 0 << QByteArray();
+    QTest::newRow("empty") << QByteArray() << false << 0 << 0 << 0 << QByteArray();
+}
+
+void SoundTest::parsesWaveImage() {
+    QFETCH(QByteArray, wav);
+    QFETCH(bool, valid);
+    const std::optional<WaveImage> image = WaveImage::Parse(wav);
+    QCOMPARE(image.has_value(), valid);
+    if (!image) {
+        return;
+    }
+    QTEST(image->Channels, "channels");
+    QTEST(image->SampleRate, "rate");
+    QTEST(image->BitsPerSample, "bits");
+    QTEST(image->Samples, "samples");
+}
+
+void SoundTest::silentWhereNothingCanPlay_data() {
+    QTest::addColumn<bool>("hasDevice");
+    QTest::addColumn<int>("position");
+
+    QTest::newRow("sound without data") << true << 1;
+    QTest::newRow("position past the end") << true << 3;
+    QTest::newRow("negative position") << true << -1;
+    QTest::newRow("no output device") << false << 0;
+}
+
+void SoundTest::silentWhereNothingCanPlay() {
+    QFETCH(bool, hasDevice);
+    QFETCH(int, position);
+    SoundLog log;
+    log.hasDevice = hasDevice;
+    // Were it asked to play, this output would throw.
+    log.refusal = OsError(1, "should not be asked");
+    WaveList waves(std::make_unique<RecordingOutput>(log), Items());
+
+    waves.Play(position);
+    QVERIFY(log.started.empty());
+}
+
+void SoundTest::playsTheExactBytesByPosition() {
+    SoundLog log;
+    WaveList waves(std::make_unique<RecordingOutput>(log), Items());
+    QCOMPARE(waves.Count(), 3);
+    QCOMPARE(waves.Ident(0), 1);
+    QCOMPARE(waves.Ident(2), 0);
+
+    // Position 2 is reached by place, not by the Ident 2 of position 1.
+    waves.Play(2);
+    QCOMPARE(log.started.size(), 1u);
+    QCOMPARE(log.started[0], kFound);
+}
+
+void SoundTest::newSoundCutsOffTheOneStillPlaying() {
+    SoundLog log;
+    WaveList waves(std::make_unique<RecordingOutput>(log), Items());
+
+    waves.Play(0);
+    waves.Play(2);
+    QCOMPARE(log.cutOff.size(), 1u);
+    QCOMPARE(log.cutOff[0], kClick);
+    QCOMPARE(log.playing, kFound);
+}
+
+void SoundTest::refusalRaisesOsError() {
+    SoundLog log;
+    log.refusal = OsError(2, "The system cannot find the file specified.");
+    WaveList waves(std::make_unique<RecordingOutput>(log), Items());
+
+    try {
+        waves.Play(0);
+        QFAIL("no error raised");
+    } catch (const OsError& error) {
+        QCOMPARE(QString::fromUtf8(error.what()),
+                 u"System Error.  Code: 2.\r\nThe system cannot find the file specified."_qs);
+        QCOMPARE(error.Code(), std::optional<int>(2));
+    }
+}
+
+void SoundTest::osErrorText_data() {
+    QTest::addColumn<std::optional<int>>("code");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("no code") << std::optional<int>() << QString()
+                             << u"A call to an OS function failed."_qs;
+    QTest::newRow("message without full stop")
+        << std::optional<int>(5) << u"Access is denied"_qs
+        << u"System Error.  Code: 5.\r\nAccess is denied."_qs;
+    QTest::newRow("message with full stop") << std::optional<int>(5) << u"Access is denied."_qs
+                                            << u"System Error.  Code: 5.\r\nAccess is denied."_qs;
+    QTest::newRow("message holding a placeholder")
+        << std::optional<int>(1) << u"Bad %1 value"_qs
+        << u"System Error.  Code: 1.\r\nBad %1 value."_qs;
+}
+
+void SoundTest::osErrorText() {
+    QFETCH(std::optional<int>, code);
+    QFETCH(QString, message);
+    QFETCH(QString, text);
+    const OsError error = code ? OsError(*code, message) : OsError();
+    QCOMPARE(QString::fromUtf8(error.what()), text);
+    QCOMPARE(error.Code(), code);
+}
+
+void SoundTest::audioSinkRefusesWhatIsNotPcmWave() {
+    // Refused before any device is opened, so this runs on machines without sound.
+    AudioSinkOutput output;
+    try {
+        output.Play("not a wave");
+        QFAIL("no error raised");
+    } catch (const OsError& error) {
+        QCOMPARE(QString::fromUtf8(error.what()), u"A call to an OS function failed."_qs);
+    }
+}
+
+QTEST_GUILESS_MAIN(SoundTest)
+#include "SoundTest.moc"

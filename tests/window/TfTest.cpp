@@ -1,0 +1,577 @@
+#include <deque>
+#include <memory>
+
+#include <QBitmap>
+#include <QClipboard>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "Cp1251.h"
+#include "ErrorReporter.h"
+#include "LinkLabel.h"
+#include "LinkOpener.h"
+#include "ListImage.h"
+#include "OsError.h"
+#include "RandomSource.h"
+#include "SotoskopApplication.h"
+#include "SoundOutput.h"
+#include "Unit1.h"
+
+namespace {
+
+struct Box {
+    QString title;
+    QString text;
+};
+
+class RecordingReporter : public ErrorReporter {
+  public:
+    void Report(const QString& title, const QString& text) override {
+        boxes.push_back({title, text});
+    }
+    QList<Box> boxes;
+};
+
+// What the window asked the sound output to do, in order.
+struct SoundLog {
+    QList<QByteArray> played;
+    bool refuse = false;
+};
+
+class FakeOutput : public SoundOutput {
+  public:
+    explicit FakeOutput(SoundLog& log) : m_log(log) {}
+    bool HasDevice() override { return true; }
+    void Play(const QByteArray& wav) override {
+        if (m_log.refuse) {
+            throw OsError(5, QStringLiteral("Access is denied"));
+        }
+        m_log.played.push_back(wav);
+    }
+    void Stop() override {}
+
+  private:
+    SoundLog& m_log;
+};
+
+class FakeOpener : public LinkOpener {
+  public:
+    bool Open(const QString& target) override {
+        opened.push_back(target);
+        return true;
+    }
+    QStringList opened;
+};
+
+// Hands out scripted numbers, then the generator's own.
+class ScriptedRandom : public RandomSource {
+  public:
+    explicit ScriptedRandom(std::deque<int>& script, int& seeded)
+        : m_script(script), m_seeded(seeded) {}
+    void Randomize() override { ++m_seeded; }
+    int Random(int bound) override {
+        if (m_script.empty()) {
+            return m_next++ % bound;
+        }
+        const int value = m_script.front();
+        m_script.pop_front();
+        return value;
+    }
+
+  private:
+    std::deque<int>& m_script;
+    int& m_seeded;
+    int m_next = 0;
+};
+
+}  // namespace
+
+class TfTest : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit TfTest(RecordingReporter& reporter) : m_reporter(reporter) {}
+
+  private slots:
+    void init();
+    void cleanup();
+
+    void windowGeometry();
+    void controlsAtStart_data();
+    void controlsAtStart();
+    void startState();
+    void verdicts_data();
+    void verdicts();
+    void linkRowDecidesLinksAndLogo_data();
+    void linkRowDecidesLinksAndLogo();
+    void hintsOnlyAfterFoundOrCredits();
+    void keyClickComesBeforeTheLookupAndIsCutOff();
+    void everyKeyClicksChangesLookUp();
+    void editHoldsAtMostTwentyCharacters();
+    void creditsInAndOut();
+    void refusedFoundSoundStillShowsTheVerdict();
+    void badLogoNumberShowsNoLogoAndReports();
+    void firstBannerIsNeverPositionZero();
+    void bannerNeverRepeatsAndLinkFollowsPicture();
+    void twoBannersAlternateStrictly();
+    void bannerTimer();
+    void linksOpenTheirTargets();
+
+  private:
+    // Key by key, as a user types; the test library's own typing knows ASCII alone.
+    void type(const QString& text) {
+        m_tf->edtPhone->clear();
+        m_sounds.played.clear();
+        for (const QChar ch : text) {
+            QTest::sendKeyEvent(QTest::Click, m_tf->edtPhone, Qt::Key_unknown, QString(ch),
+                                Qt::NoModifier);
+        }
+    }
+    void makeWindow() {
+        m_tf =
+            std::make_unique<Tf>(TfServices{std::make_unique<FakeOutput>(m_sounds), &m_opener,
+                                            std::make_unique<ScriptedRandom>(m_script, m_seeded)});
+    }
+
+    RecordingReporter& m_reporter;
+    SoundLog m_sounds;
+    FakeOpener m_opener;
+    std::deque<int> m_script;
+    int m_seeded = 0;
+    std::unique_ptr<Tf> m_tf;
+};
+
+void TfTest::init() {
+    m_reporter.boxes.clear();
+    m_sounds = {};
+    m_opener.opened.clear();
+    m_script.clear();
+    m_seeded = 0;
+    makeWindow();
+}
+
+void TfTest::cleanup() {
+    m_tf.reset();
+}
+
+void TfTest::windowGeometry() {
+    QCOMPARE(m_tf->size(), QSize(644, 390));
+    QCOMPARE(m_tf->minimumSize(), QSize(644, 390));
+    QCOMPARE(m_tf->maximumSize(), QSize(644, 390));
+    QCOMPARE(m_tf->clientArea()->size(), QSize(638, 358));
+    QCOMPARE(m_tf->Panel1->geometry(), QRect(0, 0, 638, 358));
+    QCOMPARE(m_tf->windowTitle(), u"Сотоскоп"_qs);
+}
+
+void TfTest::controlsAtStart_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("shown");
+
+    const auto row = [](const char* name, QRect geometry, const QString& text, bool shown) {
+        QTest::newRow(name) << QString::fromLatin1(name) << geometry << text << shown;
+    };
+    row("Label1", {16, 33, 260, 16}, u"Введите номер мобильного телефона:"_qs, true);
+    row("edtPrefix", {21, 63, 38, 27}, u"+7"_qs, true);
+    row("edtPhone", {65, 63, 211, 27}, {}, true);
+    row("btnStart", {16, 105, 112, 25}, u"  Получить информацию"_qs, false);
+    row("LImage2", {282, 3, 178, 127}, {}, false);
+    row("Label3", {16, 142, 101, 13}, u"Номер телефона:"_qs, true);
+    row("lblPhone", {141, 142, 333, 13}, {}, true);
+    row("Label4", {16, 161, 60, 13}, u"Оператор:"_qs, true);
+    row("lblOpsos", {141, 161, 333, 13}, {}, true);
+    row("Label5", {16, 180, 110, 13}, u"Дата регистрации:"_qs, true);
+    row("lblDate", {141, 180, 333, 13}, {}, true);
+    row("Label6", {16, 199, 43, 13}, u"Регион:"_qs, true);
+    row("lblRegion", {141, 199, 333, 13}, {}, true);
+    row("lblLink1", {141, 218, 179, 15}, u"Официальный сайт Оператора"_qs, false);
+    row("lblLink2", {141, 239, 287, 15}, u"Отправить SMS с официального сайта Оператора"_qs, false);
+    row("img1", {482, 17, 140, 187}, {}, true);
+    row("img2", {482, 17, 140, 187}, {}, false);
+    row("lblVersion", {480, 215, 140, 44}, u"Версия 3.0\n14.12.2010"_qs, true);
+    row("Label7", {483, 276, 143, 52}, u"Новая версия программы\nдоступна на сайте:"_qs, true);
+    row("LImage1", {9, 266, 468, 60}, {}, true);
+    row("lblReklama", {11, 268, 466, 61}, {}, true);
+    row("Bevel2", {8, 3, 468, 129}, {}, true);
+    row("Bevel1", {9, 136, 467, 126}, {}, true);
+    row("Bevel3", {480, 3, 146, 259}, {}, true);
+    row("Bevel4", {9, 265, 468, 63}, {}, true);
+}
+
+void TfTest::controlsAtStart() {
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    QFETCH(bool, shown);
+    auto* control = m_tf->Panel1->findChild<QWidget*>(name);
+    QVERIFY2(control, qPrintable(name));
+    QCOMPARE(control->parentWidget(), m_tf->Panel1);
+    QCOMPARE(control->geometry(), geometry);
+    QCOMPARE(control->isVisibleTo(m_tf.get()), shown);
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        QCOMPARE(label->text(), text);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        QCOMPARE(edit->text(), text);
+    } else if (auto* button = qobject_cast<QPushButton*>(control)) {
+        QCOMPARE(button->text(), text);
+    }
+}
+
+void TfTest::startState() {
+    QCOMPARE(m_seeded, 1);
+    QVERIFY(m_sounds.played.isEmpty());
+    QVERIFY(m_tf->Label5->toolTip().isEmpty());
+    QVERIFY(m_tf->lblDate->toolTip().isEmpty());
+    QCOMPARE(m_tf->img2->toolTip(), u"Автор программы"_qs);
+    QCOMPARE(m_tf->Dir.TableCount[0], 3448);
+    QCOMPARE(m_tf->Dir.TableCount[1], 429);
+    QVERIFY(!m_tf->edtPrefix->isEnabled());
+    QVERIFY(m_tf->edtPrefix->isReadOnly());
+    QCOMPARE(m_tf->edtPrefix->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(m_tf->edtPhone->maxLength(), 20);
+    QCOMPARE(m_tf->Timer1->interval(), 30000);
+    QVERIFY(m_tf->Timer1->isActive());
+    QCOMPARE(m_tf->BannerCount, 9);
+    QVERIFY(m_tf->lblSite->isVisible() || m_tf->lblSite->isVisibleTo(m_tf.get()));
+    QVERIFY(m_tf->lblSite->Jump().startsWith(u"http://"_qs));
+    QVERIFY(m_tf->lblSite->toolTip().startsWith(u"Новая версия программы на сайте "_qs));
+    QVERIFY(m_tf->lblSite->toolTip().endsWith(m_tf->lblSite->text()));
+
+    // Only the number edit takes the focus; Tab keeps it there and selects nothing.
+    m_tf->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_tf.get()));
+    QCOMPARE(QApplication::focusWidget(), m_tf->edtPhone);
+    QTest::keyClicks(m_tf->edtPhone, u"12"_qs);
+    QTest::keyClick(m_tf->edtPhone, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_tf->edtPhone);
+    QVERIFY(!m_tf->edtPhone->hasSelectedText());
+    for (QWidget* w : m_tf->findChildren<QWidget*>()) {
+        if (w != m_tf->edtPhone && w->focusPolicy() != Qt::NoFocus && w->isVisibleTo(m_tf.get())) {
+            QVERIFY2(!w->isEnabled() || qobject_cast<QLineEdit*>(w) == nullptr,
+                     qPrintable(w->objectName()));
+        }
+    }
+}
+
+void TfTest::verdicts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<QString>("opsos");
+    QTest::addColumn<QString>("region");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<bool>("sound");
+
+    QTest::newRow("found") << u"8 953 840-00-00"_qs << u"+7 953 840 0000"_qs
+                           << u"ЗАО \"Енисейтелеком\""_qs << u"Красноярский край"_qs
+                           << u"08.10.2010"_qs << true;
+    QTest::newRow("found, five fields")
+        << u"9019675555"_qs << u"+7 901 967 5555"_qs
+        << u"ЗАО \"Дельта Телеком\" Псковская область"_qs << QString() << QString() << true;
+    QTest::newRow("not found") << u"+7 900 123 45 67"_qs << u"+7 9001234567"_qs
+                               << u"Неизвестный оператор (или некорректный номер телефона)"_qs
+                               << QString() << QString() << false;
+    QTest::newRow("no number") << u"+7 (912) 345"_qs << u"Указан некорректный номер телефона"_qs
+                               << QString() << QString() << QString() << false;
+    QTest::newRow("letters") << u"abc"_qs << u"Указан некорректный номер телефона"_qs << QString()
+                             << QString() << QString() << false;
+}
+
+void TfTest::verdicts() {
+    QFETCH(QString, text);
+    QFETCH(QString, phone);
+    QFETCH(QString, opsos);
+    QFETCH(QString, region);
+    QFETCH(QString, date);
+    QFETCH(bool, sound);
+    type(text);
+    QCOMPARE(m_tf->lblPhone->text(), phone);
+    QCOMPARE(m_tf->lblOpsos->text(), opsos);
+    QCOMPARE(m_tf->lblRegion->text(), region);
+    QCOMPARE(m_tf->lblDate->text(), date);
+    QCOMPARE(m_tf->lblVersion->text(), Tf::kVersionText);
+    QVERIFY(m_tf->img1->isVisibleTo(m_tf.get()));
+    QVERIFY(!m_tf->img2->isVisibleTo(m_tf.get()));
+    QCOMPARE(!m_sounds.played.isEmpty() && m_sounds.played.back() == m_tf->WL1.Wave(2), sound);
+
+    // Deleting the whole text leaves the panel empty and silent.
+    m_sounds.played.clear();
+    m_tf->edtPhone->selectAll();
+    QTest::keyClick(m_tf->edtPhone, Qt::Key_Delete);
+    for (QLabel* label : {m_tf->lblPhone, m_tf->lblOpsos, m_tf->lblRegion, m_tf->lblDate}) {
+        QVERIFY(label->text().isEmpty());
+    }
+    QVERIFY(!m_tf->lblLink1->isVisibleTo(m_tf.get()));
+    QVERIFY(!m_tf->LImage2->isVisibleTo(m_tf.get()));
+    QCOMPARE(m_sounds.played, QList<QByteArray>{m_tf->WL1.Wave(0)});
+}
+
+void TfTest::linkRowDecidesLinksAndLogo_data() {
+    QTest::addColumn<QString>("linkLine");
+    QTest::addColumn<bool>("link1");
+    QTest::addColumn<bool>("link2");
+    QTest::addColumn<int>("logo");
+
+    QTest::newRow("both links, logo 10")
+        << u";http://a.example/;http://b.example/;10"_qs << true << true << 9;
+    QTest::newRow("SMS link only") << u";;http://b.example/;"_qs << false << true << -1;
+    QTest::newRow("site link only, logo 1") << u";http://a.example/;;1"_qs << true << false << 0;
+    QTest::newRow("neither, logo 31") << u";;;31"_qs << false << false << 30;
+    QTest::newRow("no link row") << QString() << false << false << -1;
+    QTest::newRow("logo out of range") << u";http://a.example/;;32"_qs << true << false << -1;
+}
+
+void TfTest::linkRowDecidesLinksAndLogo() {
+    QFETCH(QString, linkLine);
+    QFETCH(bool, link1);
+    QFETCH(bool, link2);
+    QFETCH(int, logo);
+    directory::StringList lists;
+    lists.Add(0, {});
+    lists.Add(1,
+              linkLine.isEmpty()
+                  ? std::string()
+                  : directory::Cp1251FromUtf8(
+                        (u"ЗАО \"Енисейтелеком\" Красноярский край"_qs + linkLine).toStdString()));
+    m_tf->Dir.LoadLinks(lists);
+    QCOMPARE(m_tf->Dir.TableCount[1], linkLine.isEmpty() ? 0 : 1);
+
+    type(u"9538400000"_qs);
+    QCOMPARE(m_tf->lblOpsos->text(), u"ЗАО \"Енисейтелеком\""_qs);
+    QCOMPARE(m_tf->lblLink1->isVisibleTo(m_tf.get()), link1);
+    QCOMPARE(m_tf->lblLink2->isVisibleTo(m_tf.get()), link2);
+    QCOMPARE(m_tf->LImage2->isVisibleTo(m_tf.get()), logo >= 0);
+    if (logo >= 0) {
+        QCOMPARE(m_tf->LImage2->ListIndex(), logo);
+    }
+    if (link1) {
+        QCOMPARE(m_tf->lblLink1->Jump(), u"http://a.example/"_qs);
+    }
+    if (link2) {
+        QCOMPARE(m_tf->lblLink2->Jump(), u"http://b.example/"_qs);
+    }
+    QCOMPARE(m_sounds.played.back(), m_tf->WL1.Wave(2));
+    QVERIFY(m_reporter.boxes.isEmpty());
+}
+
+void TfTest::hintsOnlyAfterFoundOrCredits() {
+    const QString hint = u"Дата регистрации компании"_qs;
+    const struct {
+        QString text;
+        bool on;
+    } steps[] = {{u"9538400000"_qs, true},
+                 {u"9001234567"_qs, false},
+                 {u"x"_qs, false},
+                 {u"Вирон"_qs, true},
+                 {QString(), false}};
+    for (const auto& step : steps) {
+        type(step.text);
+        QCOMPARE(m_tf->Label5->toolTip(), step.on ? hint : QString());
+        QCOMPARE(m_tf->lblDate->toolTip(), step.on ? hint : QString());
+    }
+}
+
+void TfTest::keyClickComesBeforeTheLookupAndIsCutOff() {
+    QTest::keyClicks(m_tf->edtPhone, u"953840000"_qs);
+    m_sounds.played.clear();
+    QTest::keyClick(m_tf->edtPhone, Qt::Key_0);
+    // The click starts first; the found sound of the same key replaces it.
+    QCOMPARE(m_sounds.played, (QList<QByteArray>{m_tf->WL1.Wave(0), m_tf->WL1.Wave(2)}));
+    QCOMPARE(m_tf->lblPhone->text(), u"+7 953 840 0000"_qs);
+}
+
+void TfTest::everyKeyClicksChangesLookUp() {
+    int lookups = 0;
+    connect(m_tf->btnStart, &QPushButton::clicked, this, [&lookups] { ++lookups; });
+    // Ctrl+A is two key-downs, the Control key's and the letter's.
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int clicks;
+        int lookups;
+    } keys[] = {{Qt::Key_9, Qt::NoModifier, 1, 1},      {Qt::Key_Left, Qt::NoModifier, 1, 0},
+                {Qt::Key_Shift, Qt::NoModifier, 1, 0},  {Qt::Key_Home, Qt::NoModifier, 1, 0},
+                {Qt::Key_Delete, Qt::NoModifier, 1, 1}, {Qt::Key_Backspace, Qt::NoModifier, 1, 0},
+                {Qt::Key_A, Qt::ControlModifier, 2, 0}};
+    for (const auto& k : keys) {
+        m_sounds.played.clear();
+        lookups = 0;
+        QTest::keyClick(m_tf->edtPhone, k.key, k.modifiers);
+        QCOMPARE(m_sounds.played.size(), k.clicks);
+        QCOMPARE(lookups, k.lookups);
+    }
+    // A held key repeats, and every repeat clicks.
+    m_sounds.played.clear();
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(m_tf->edtPhone, &repeat);
+    QCOMPARE(m_sounds.played.size(), 1);
+}
+
+void TfTest::editHoldsAtMostTwentyCharacters() {
+    type(u"123456789012345678901234"_qs);
+    QCOMPARE(m_tf->edtPhone->text(), u"12345678901234567890"_qs);
+
+    m_tf->edtPhone->setText(u"8 953 840"_qs);
+    m_tf->edtPhone->end(false);
+    QGuiApplication::clipboard()->setText(u"-00-00 and more text"_qs);
+    m_tf->edtPhone->paste();
+    QCOMPARE(m_tf->edtPhone->text(), u"8 953 840-00-00 and "_qs);
+    QCOMPARE(m_tf->lblPhone->text(), u"+7 953 840 0000"_qs);
+}
+
+void TfTest::creditsInAndOut() {
+    // Each incomplete beginning is no number; the complete word is the credits, with sound.
+    const QString word = u"Автор"_qs;
+    for (int i = 1; i < word.size(); ++i) {
+        type(word.left(i));
+        QCOMPARE(m_tf->lblPhone->text(), Tf::kInvalidNumber);
+        QVERIFY(m_tf->img1->isVisibleTo(m_tf.get()));
+    }
+    const struct {
+        QString text;
+    } triggers[] = {{u"АВТОР"_qs},
+                    {u"Автор"_qs},
+                    {u"viron 9538400000"_qs},
+                    {u"8 951 627 38 40"_qs},
+                    {u"+7-903-741-92-65"_qs},
+                    {u"xx author!"_qs}};
+    for (const auto& t : triggers) {
+        type(t.text);
+        QVERIFY2(!m_tf->img1->isVisibleTo(m_tf.get()), qPrintable(t.text));
+        QVERIFY(m_tf->img2->isVisibleTo(m_tf.get()));
+        QCOMPARE(m_tf->lblVersion->text(),
+                 u"(с) Кедров\nИгорь Валентинович\nigor.kedrov@kedr.example"_qs);
+        QVERIFY(m_tf->lblPhone->text().isEmpty());
+        QVERIFY(m_tf->lblOpsos->text().isEmpty());
+        QVERIFY(!m_tf->LImage2->isVisibleTo(m_tf.get()));
+        QCOMPARE(m_sounds.played.back(), m_tf->WL1.Wave(2));
+    }
+    // The с of the copyright sign is the Cyrillic letter.
+    QVERIFY(Tf::kCreditsText.startsWith(u"(\u0441) "_qs));
+
+    // A further letter keeps the credits, with the sound again; deleting one leaves them.
+    m_sounds.played.clear();
+    QTest::keyClick(m_tf->edtPhone, Qt::Key_X);
+    QVERIFY(m_tf->img2->isVisibleTo(m_tf.get()));
+    QCOMPARE(m_sounds.played.back(), m_tf->WL1.Wave(2));
+    type(u"Автор"_qs);
+    QTest::keyClick(m_tf->edtPhone, Qt::Key_Backspace);
+    QVERIFY(m_tf->img1->isVisibleTo(m_tf.get()));
+    QVERIFY(!m_tf->img2->isVisibleTo(m_tf.get()));
+    QCOMPARE(m_tf->lblVersion->text(), Tf::kVersionText);
+    QCOMPARE(m_tf->lblPhone->text(), Tf::kInvalidNumber);
+}
+
+void TfTest::refusedFoundSoundStillShowsTheVerdict() {
+    QTest::keyClicks(m_tf->edtPhone, u"953840000"_qs);
+    m_reporter.boxes.clear();
+    m_sounds.refuse = true;
+    QTest::keyClick(m_tf->edtPhone, Qt::Key_0);
+    QCOMPARE(m_tf->lblPhone->text(), u"+7 953 840 0000"_qs);
+    QCOMPARE(m_tf->lblRegion->text(), u"Красноярский край"_qs);
+    QVERIFY(m_tf->LImage2->isVisibleTo(m_tf.get()));
+    // One box for the key click, one for the found sound.
+    QCOMPARE(m_reporter.boxes.size(), 2);
+    for (const Box& box : m_reporter.boxes) {
+        QCOMPARE(box.title, u"Сотоскоп"_qs);
+        QCOMPARE(box.text, u"System Error.  Code: 5.\r\nAccess is denied."_qs);
+    }
+}
+
+void TfTest::badLogoNumberShowsNoLogoAndReports() {
+    directory::StringList lists;
+    lists.Add(0, {});
+    lists.Add(1, directory::Cp1251FromUtf8(
+                     "ЗАО \"Енисейтелеком\" Красноярский край;http://a.example/;;1x"));
+    m_tf->Dir.LoadLinks(lists);
+    type(u"9538400000"_qs);
+    QVERIFY(!m_tf->LImage2->isVisibleTo(m_tf.get()));
+    QVERIFY(m_tf->lblLink1->isVisibleTo(m_tf.get()));
+    QCOMPARE(m_tf->lblDate->text(), u"08.10.2010"_qs);
+    QCOMPARE(m_sounds.played.back(), m_tf->WL1.Wave(2));
+    QCOMPARE(m_reporter.boxes.size(), 1);
+    QCOMPARE(m_reporter.boxes[0].text, u"'1x' is not a valid integer value"_qs);
+}
+
+void TfTest::firstBannerIsNeverPositionZero() {
+    m_script = {0, 0, 0, 5};
+    makeWindow();
+    QCOMPARE(m_tf->LImage1->ListIndex(), 5);
+    QCOMPARE(m_tf->BannerIndex, 5);
+    QCOMPARE(m_tf->lblReklama->Jump(), m_tf->GL1.Description(5));
+}
+
+void TfTest::bannerNeverRepeatsAndLinkFollowsPicture() {
+    QCOMPARE(m_tf->LImage1->ListIndex(), 1);
+    m_script = {1, 1, 6, 6, 0, 8};
+    m_tf->ShowBanner();
+    QCOMPARE(m_tf->LImage1->ListIndex(), 6);
+    m_tf->Timer1Timer();
+    QCOMPARE(m_tf->LImage1->ListIndex(), 0);
+    QCOMPARE(m_tf->lblReklama->Jump(), m_tf->GL1.Description(0));
+    m_tf->Timer1Timer();
+    QCOMPARE(m_tf->LImage1->ListIndex(), 8);
+    QCOMPARE(m_tf->lblReklama->Jump(), m_tf->GL1.Description(8));
+
+    QTest::mouseClick(m_tf->lblReklama, Qt::LeftButton, {}, {100, 30});
+    QCOMPARE(m_opener.opened, QStringList{m_tf->GL1.Description(8)});
+}
+
+void TfTest::twoBannersAlternateStrictly() {
+    m_tf->GL1 = BitmapList({{m_tf->GL1.Picture(0), 0, u"http://zero.example/"_qs},
+                            {m_tf->GL1.Picture(1), 1, u"http://one.example/"_qs}});
+    m_tf->BannerCount = m_tf->GL1.Count();
+    m_tf->LImage1->setListIndex(0);
+    // The generator's own sequence: 0, 1, 0, 1, ... is filtered to strict alternation.
+    for (int i = 0; i < 6; ++i) {
+        m_tf->ShowBanner();
+        QCOMPARE(m_tf->LImage1->ListIndex(), i % 2 == 0 ? 1 : 0);
+        QCOMPARE(m_tf->lblReklama->Jump(),
+                 i % 2 == 0 ? u"http://one.example/"_qs : u"http://zero.example/"_qs);
+    }
+}
+
+void TfTest::bannerTimer() {
+    QSignalSpy ticks(m_tf->Timer1, &QTimer::timeout);
+    const int before = m_tf->LImage1->ListIndex();
+    // Typing leaves the rotation alone.
+    type(u"9538400000"_qs);
+    QCOMPARE(m_tf->LImage1->ListIndex(), before);
+    QCOMPARE(m_tf->Timer1->remainingTime() > 29000, true);
+    m_tf->Timer1->setInterval(5);
+    QVERIFY(ticks.wait(1000));
+    QVERIFY(m_tf->LImage1->ListIndex() != before);
+}
+
+void TfTest::linksOpenTheirTargets() {
+    type(u"9538400000"_qs);
+    m_tf->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_tf.get()));
+    QTest::mouseClick(m_tf->lblLink1, Qt::LeftButton);
+    QTest::mouseClick(m_tf->lblLink2, Qt::LeftButton);
+    QTest::mouseClick(m_tf->lblSite, Qt::LeftButton);
+    QCOMPARE(m_opener.opened,
+             (QStringList{m_tf->lblLink1->Jump(), m_tf->lblLink2->Jump(), m_tf->lblSite->Jump()}));
+    QCOMPARE(m_tf->lblLink1->textColor(), QColor(128, 0, 128));
+    QCOMPARE(m_tf->lblLink2->textColor(), QColor(0, 0, 255));
+    QCOMPARE(m_tf->lblSite->textColor(), QColor(128, 0, 128));
+    QCOMPARE(m_tf->lblReklama->cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(m_tf->lblReklama->toolTip().isEmpty());
+    QVERIFY(!m_tf->LImage2->accessibleName().isEmpty());
+    QVERIFY(!m_tf->LImage1->accessibleName().isEmpty());
+    QVERIFY(!m_tf->lblReklama->accessibleName().isEmpty());
+}
+
+int main(int argc, char** argv) {
+    auto reporter = std::make_unique<RecordingReporter>();
+    RecordingReporter& boxes = *reporter;
+    SotoskopApplication application(argc, argv, std::move(reporter));
+    TfTest test(boxes);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TfTest.moc"

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <vector>
+
+#include <QImage>
+#include <QString>
+
+#include "Painting.h"
+
+namespace mediagen {
+
+inline constexpr int kBannerWidth = 468;
+inline constexpr int kBannerHeight = 60;
+
+// One advertising banner, in list order: its picture, its link and the Ident stored with it.
+struct Banner {
+    int ident = 0;
+    QString link;
+    QImage image;
+};
+
+// The maker of the program, a small software studio, and its site.
+inline constexpr char kMakerSite[] = "http://www.kedr.example/";
+
+std::vector<Banner> makeBanners(const Fonts& fonts);
+
+}  // namespace mediagen

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <vector>
+
+#include <QImage>
+#include <QString>
+
+// A list of built-in pictures (the banners, the logos), reached by position in stored order.
+// Each item also keeps the Ident and Description it was stored with; the program reads
+// only the Description.
+class BitmapList {
+  public:
+    struct Item {
+        QImage Picture;
+        int Ident = 0;
+        QString Description;
+    };
+
+    BitmapList() = default;
+    explicit BitmapList(std::vector<Item> items);
+
+    // The items of one list of the media manifest, pictures unpacked from the resources.
+    static BitmapList FromResources(const QString& list);
+
+    int Count() const { return int(m_items.size()); }
+    // A null picture, Ident 0 and an empty text for a position outside the list.
+    QImage Picture(int position) const;
+    int Ident(int position) const;
+    QString Description(int position) const;
+
+  private:
+    const Item* At(int position) const;
+
+    std::vector<Item> m_items;
+};

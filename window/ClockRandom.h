@@ -1,0 +1,15 @@
+#pragma once
+
+#include <random>
+
+#include "RandomSource.h"
+
+// The program's generator: a Mersenne twister seeded from the high-resolution clock.
+class ClockRandom : public RandomSource {
+  public:
+    void Randomize() override;
+    int Random(int bound) override;
+
+  private:
+    std::mt19937 m_engine;
+};

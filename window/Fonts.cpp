@@ -1,0 +1,57 @@
+#include "Fonts.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+#include "MediaResources.h"
+
+namespace {
+
+constexpr auto kFallbackFamily = "Tahoma";
+
+// The bold file carries complete bitmap strikes for these sizes only: at 13 px its Latin letters
+// and digits have none, at 16 px no letter the window shows has one, and its outlines are drawn
+// at regular weight.
+constexpr int kSmallestBitmapBold = 9;
+constexpr int kLargestBitmapBold = 12;
+
+QString registerFont(const QString& path) {
+    const QByteArray data = ReadResource(path);
+    if (data.isEmpty()) {
+        return {};
+    }
+    const int id = QFontDatabase::addApplicationFontFromData(data);
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    return families.isEmpty() ? QString() : families.first();
+}
+
+}  // namespace
+
+QString LoadBuiltinFonts() {
+    static const QString family = [] {
+        const QString regular = registerFont(QStringLiteral(":/fonts/tahoma.ttf"));
+        const QString bold = registerFont(QStringLiteral(":/fonts/tahomabd.ttf"));
+        return regular.isEmpty() ? bold : regular;
+    }();
+    return family;
+}
+
+QFont TahomaFont(int pixelSize, bool bold, bool underline) {
+    const QString family = LoadBuiltinFonts();
+    QFont font(family.isEmpty() ? QString::fromLatin1(kFallbackFamily) : family);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    font.setUnderline(underline);
+    // The bitmaps are what makes these fonts crisp at window sizes, and they are used only for
+    // text drawn without antialiasing. The bold face has nothing else to offer: its outlines carry
+    // the regular stroke, so antialiased bold would come out at regular weight.
+    font.setStyleStrategy(QFont::NoAntialias);
+    // Full hinting takes the advances from the bitmaps; lighter hinting keeps the outline's
+    // fractional advances and opens gaps inside bold words.
+    font.setHintingPreference(QFont::PreferFullHinting);
+    if (bold && (pixelSize < kSmallestBitmapBold || pixelSize > kLargestBitmapBold)) {
+        // Where the bold face has no bitmaps, embolden the regular face instead.
+        font.setStyleName(QStringLiteral("Regular"));
+    }
+    return font;
+}

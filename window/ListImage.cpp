@@ -1,0 +1,49 @@
+#include "ListImage.h"
+
+#include <QPainter>
+
+#include "BitmapList.h"
+
+ListImage::ListImage(QWidget* parent) : QWidget(parent) {}
+
+void ListImage::setImageList(const BitmapList* list) {
+    if (m_list == list) {
+        return;
+    }
+    m_list = list;
+    update();
+}
+
+void ListImage::setListIndex(int index) {
+    if (index < 0 || index == m_listIndex) {
+        return;
+    }
+    m_listIndex = index;
+    update();
+    emit ListIndexChanged(index);
+}
+
+void ListImage::setPlacement(Placement placement) {
+    if (m_placement == placement) {
+        return;
+    }
+    m_placement = placement;
+    update();
+}
+
+void ListImage::paintEvent(QPaintEvent*) {
+    if (!m_list) {
+        return;
+    }
+    const QImage picture = m_list->Picture(m_listIndex);
+    if (picture.isNull()) {
+        return;
+    }
+    QPoint topLeft(0, 0);
+    if (m_placement == Placement::Centered) {
+        // An odd pixel left over goes to the right and bottom.
+        topLeft = {(width() - picture.width()) / 2, (height() - picture.height()) / 2};
+    }
+    QPainter painter(this);
+    painter.drawImage(topLeft, picture);
+}

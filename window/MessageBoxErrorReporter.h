@@ -1,0 +1,9 @@
+#pragma once
+
+#include "ErrorReporter.h"
+
+// The error box: a modal critical message box with one button.
+class MessageBoxErrorReporter : public ErrorReporter {
+  public:
+    void Report(const QString& title, const QString& text) override;
+};

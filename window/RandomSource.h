@@ -1,0 +1,12 @@
+#pragma once
+
+// The pseudo-random generator behind the banner rotation. Tests put a scripted one in its
+// place.
+class RandomSource {
+  public:
+    virtual ~RandomSource() = default;
+    // Seeds the generator from the clock; called once, at start.
+    virtual void Randomize() = 0;
+    // A whole number from 0 to bound - 1, each with the same chance.
+    virtual int Random(int bound) = 0;
+};

@@ -1,0 +1,198 @@
+#include "SkinFrame.h"
+
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+#include <cstdlib>
+
+#include "Skin.h"
+#include "TitleButton.h"
+
+namespace {
+
+constexpr int kButtonTop = 5;
+constexpr int kButtonRight = 4;
+constexpr int kButtonGap = 2;
+constexpr int kIconSize = 16;
+constexpr int kIconLeft = 6;
+// Long enough to bridge the pauses between the window system's move steps.
+constexpr int kSettleMs = 200;
+
+constexpr QColor kInactiveOutline{128, 128, 128};
+constexpr QColor kSeparator{127, 157, 185};
+
+struct FrameShades {
+    QColor titleTop;
+    QColor titleMiddle;
+    QColor titleBottom;
+    QColor borderOuter;
+    QColor borderInner;
+};
+
+constexpr FrameShades kActive{
+    {255, 255, 255}, {230, 237, 250}, {185, 203, 238}, {185, 203, 238}, {223, 231, 248}};
+constexpr FrameShades kInactive{
+    {255, 255, 255}, {240, 240, 240}, {212, 212, 212}, {212, 212, 212}, {236, 236, 236}};
+
+// One axis of the snap: the new start of a span [start, start + length) within a range.
+int snapAxis(int start, int length, int areaStart, int areaLength) {
+    if (std::abs(start - areaStart) <= SkinFrame::kSnapDistance) {
+        return areaStart;
+    }
+    const int areaEnd = areaStart + areaLength;
+    if (std::abs(start + length - areaEnd) <= SkinFrame::kSnapDistance) {
+        return areaEnd - length;
+    }
+    return start;
+}
+
+}  // namespace
+
+SkinFrame::SkinFrame(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_client(new QWidget(this)),
+      m_minimise(new TitleButton(TitleButton::Kind::Minimise, this)),
+      m_close(new TitleButton(TitleButton::Kind::Close, this)) {
+    setFixedSize(kOuterSize);
+    m_client->setGeometry(QRect(QPoint(kBorder, kTitleHeight), kClientSize));
+    m_client->setFixedSize(kClientSize);
+
+    const QSize button = TitleButton::kSize;
+    const int closeLeft = kOuterSize.width() - kBorder - kButtonRight - button.width();
+    m_close->move(closeLeft, kButtonTop);
+    m_minimise->move(closeLeft - kButtonGap - button.width(), kButtonTop);
+    m_close->setObjectName(QStringLiteral("closeButton"));
+    m_minimise->setObjectName(QStringLiteral("minimiseButton"));
+    connect(m_close, &QAbstractButton::clicked, this, &QWidget::close);
+    connect(m_minimise, &QAbstractButton::clicked, this, &QWidget::showMinimized);
+
+    m_settleTimer.setSingleShot(true);
+    m_settleTimer.setInterval(kSettleMs);
+    connect(&m_settleTimer, &QTimer::timeout, this, [this] {
+        m_systemMove = false;
+        snapToWorkArea();
+    });
+}
+
+void SkinFrame::centreOnScreen() {
+    const QScreen* target = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!target) {
+        return;
+    }
+    const QRect area = target->geometry();
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+}
+
+QPoint SkinFrame::snapPosition(const QRect& frame, const QRect& workArea) {
+    return {snapAxis(frame.x(), frame.width(), workArea.x(), workArea.width()),
+            snapAxis(frame.y(), frame.height(), workArea.y(), workArea.height())};
+}
+
+void SkinFrame::setVisible(bool visible) {
+    if (visible && !m_shownOnce) {
+        m_shownOnce = true;
+        if (!testAttribute(Qt::WA_Moved)) {
+            centreOnScreen();
+        }
+    }
+    QWidget::setVisible(visible);
+}
+
+void SkinFrame::paintEvent(QPaintEvent*) {
+    const FrameShades& shades = isActiveWindow() ? kActive : kInactive;
+    const int w = width();
+    const int h = height();
+    QPainter painter(this);
+
+    QLinearGradient title(0, 1, 0, kTitleHeight - 2);
+    title.setColorAt(0, shades.titleTop);
+    title.setColorAt(0.45, shades.titleMiddle);
+    title.setColorAt(1, shades.titleBottom);
+    painter.fillRect(QRect(1, 1, w - 2, kTitleHeight - 2), title);
+    painter.fillRect(QRect(1, kTitleHeight - 1, w - 2, 1), kSeparator);
+
+    const int sideHeight = h - kTitleHeight - 1;
+    painter.fillRect(QRect(1, kTitleHeight, 1, sideHeight), shades.borderOuter);
+    painter.fillRect(QRect(2, kTitleHeight, 1, sideHeight - 1), shades.borderInner);
+    painter.fillRect(QRect(w - 2, kTitleHeight, 1, sideHeight), shades.borderOuter);
+    painter.fillRect(QRect(w - 3, kTitleHeight, 1, sideHeight - 1), shades.borderInner);
+    painter.fillRect(QRect(1, h - 2, w - 2, 1), shades.borderOuter);
+    painter.fillRect(QRect(2, h - 3, w - 4, 1), shades.borderInner);
+    painter.fillRect(m_client->geometry(), palette().window());
+
+    painter.setPen(isActiveWindow() ? Skin::kNavy : kInactiveOutline);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+
+    const int iconTop = (kTitleHeight - kIconSize) / 2;
+    windowIcon().paint(&painter, QRect(kIconLeft, iconTop, kIconSize, kIconSize));
+}
+
+void SkinFrame::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton ||
+        !titleBarRect().contains(event->position().toPoint())) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_systemMove = false;
+    if (QWindow* handle = windowHandle(); handle && handle->startSystemMove()) {
+        m_systemMove = true;
+        return;
+    }
+    m_dragOffset = event->globalPosition().toPoint() - pos();
+}
+
+void SkinFrame::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_dragOffset) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    // Snap from where the cursor would put the window, so an edge holds it until the cursor
+    // has pulled it more than the snap distance away.
+    const QRect wanted(event->globalPosition().toPoint() - *m_dragOffset, size());
+    const QRect area = workArea();
+    move(area.isEmpty() ? wanted.topLeft() : snapPosition(wanted, area));
+}
+
+void SkinFrame::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        m_dragOffset.reset();
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void SkinFrame::moveEvent(QMoveEvent* event) {
+    if (m_systemMove) {
+        m_settleTimer.start();
+    }
+    QWidget::moveEvent(event);
+}
+
+void SkinFrame::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange) {
+        update();
+    }
+    QWidget::changeEvent(event);
+}
+
+QRect SkinFrame::workArea() const {
+    const QScreen* target = QGuiApplication::screenAt(geometry().center());
+    if (!target) {
+        target = screen();
+    }
+    return target ? target->availableGeometry() : QRect();
+}
+
+void SkinFrame::snapToWorkArea() {
+    const QRect area = workArea();
+    if (area.isEmpty()) {
+        return;
+    }
+    const QPoint snapped = snapPosition(geometry(), area);
+    if (snapped != pos()) {
+        move(snapped);
+    }
+}

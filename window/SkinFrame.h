@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QTimer>
+#include <QWidget>
+#include <optional>
+
+class TitleButton;
+
+// The window's own frame: a fixed-size frameless top-level that paints the skinned border and
+// a title bar without caption, with minimise and close buttons, around the client area that
+// holds the window's controls. It moves by its title bar, snaps to the edges of the work area
+// and centres itself on the screen when first shown. The window title still names the
+// program's task bar entry; the frame never paints it.
+class SkinFrame : public QWidget {
+    Q_OBJECT
+
+  public:
+    static constexpr QSize kOuterSize{644, 390};
+    static constexpr int kBorder = 3;
+    static constexpr int kTitleHeight = 29;
+    static constexpr QSize kClientSize{kOuterSize.width() - 2 * kBorder,
+                                       kOuterSize.height() - kTitleHeight - kBorder};
+    static constexpr int kSnapDistance = 10;
+
+    explicit SkinFrame(QWidget* parent = nullptr);
+
+    // Exactly kClientSize, at (kBorder, kTitleHeight); the window's controls go here.
+    QWidget* clientArea() const { return m_client; }
+    QRect titleBarRect() const { return {0, 0, width(), kTitleHeight}; }
+
+    void centreOnScreen();
+
+    // Where a window at the given place comes to rest: each of its edges that lies within
+    // kSnapDistance pixels of the same edge of the work area, inside or outside, moves onto it.
+    static QPoint snapPosition(const QRect& frame, const QRect& workArea);
+
+    void setVisible(bool visible) override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    QRect workArea() const;
+    void snapToWorkArea();
+
+    QWidget* m_client;
+    TitleButton* m_minimise;
+    TitleButton* m_close;
+    // Cursor position relative to the window while we move it ourselves.
+    std::optional<QPoint> m_dragOffset;
+    // The window system moves the window; snap once it has come to rest.
+    bool m_systemMove = false;
+    QTimer m_settleTimer;
+    bool m_shownOnce = false;
+};

@@ -1,0 +1,38 @@
+#include "SotoskopApplication.h"
+
+#include <utility>
+
+#include "MessageBoxErrorReporter.h"
+
+SotoskopApplication::SotoskopApplication(int& argc, char** argv,
+                                         std::unique_ptr<ErrorReporter> reporter)
+    : QApplication(argc, argv), m_reporter(std::move(reporter)) {
+    if (!m_reporter) {
+        m_reporter = std::make_unique<MessageBoxErrorReporter>();
+    }
+}
+
+SotoskopApplication::~SotoskopApplication() = default;
+
+bool SotoskopApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        reportError(error);
+    } catch (...) {
+        reportError(QStringLiteral("An unknown error occurred."));
+    }
+    return false;
+}
+
+void SotoskopApplication::reportError(const std::exception& error) {
+    reportError(QString::fromUtf8(error.what()));
+}
+
+void SotoskopApplication::reportError(const QString& text) {
+    m_reporter->Report(m_title, text);
+}
+
+SotoskopApplication* SotoskopApplication::current() {
+    return qobject_cast<SotoskopApplication*>(QCoreApplication::instance());
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+
+// Where the built-in sounds go. The program only starts sounds and never waits for them,
+// so an output needs no more than this; tests put a recorder in its place.
+class SoundOutput {
+  public:
+    virtual ~SoundOutput() = default;
+
+    virtual bool HasDevice() = 0;
+    // Starts the WAV image and returns at once, cutting off any sound still playing.
+    // Throws OsError when the system refuses to play it.
+    virtual void Play(const QByteArray& wav) = 0;
+    virtual void Stop() = 0;
+};

@@ -1,0 +1,445 @@
+#include "Unit1.h"
+
+#include <QBitmap>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+
+#include "BuiltinLists.h"
+#include "Cp1251.h"
+#include "Fonts.h"
+#include "LinkLabel.h"
+#include "ListImage.h"
+#include "MediaManifest.h"
+#include "MediaResources.h"
+#include "OsError.h"
+#include "RandomSource.h"
+#include "Skin.h"
+#include "SotoskopApplication.h"
+
+namespace {
+
+constexpr int kBannerPeriodMs = 30000;
+constexpr int kKeyClickSound = 0;
+constexpr int kFoundSound = 2;
+constexpr QColor kGrey{128, 128, 128};
+constexpr char kHintProperty[] = "sotoskopHint";
+
+QString FromDirectory(std::string_view text) {
+    return QString::fromStdString(directory::Utf8FromCp1251(text));
+}
+
+std::string ToDirectory(const QString& text) {
+    return directory::Cp1251FromUtf8(text.toStdString());
+}
+
+// Labels break lines at a lone CR or a lone LF alike.
+QString LabelText(QString text) {
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+void SetCaption(QLabel* label, const QString& text) {
+    label->setText(LabelText(text));
+}
+
+QLabel* MakeLabel(QWidget* parent, const QRect& geometry, const QString& text, const QFont& font,
+                  const QColor& color = {}) {
+    auto* label = new QLabel(LabelText(text), parent);
+    label->setGeometry(geometry);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setTextFormat(Qt::PlainText);
+    if (color.isValid()) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, color);
+        label->setPalette(palette);
+    }
+    return label;
+}
+
+QFrame* MakeBevel(QWidget* parent, const QRect& geometry) {
+    auto* bevel = new QFrame(parent);
+    bevel->setGeometry(geometry);
+    bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    bevel->setLineWidth(1);
+    bevel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return bevel;
+}
+
+// A picture drawn transparent: pixels of the colour of its bottom-left pixel let the panel
+// show through.
+QPixmap TransparentPicture(const QString& path) {
+    const QImage image = QImage::fromData(ReadResource(path));
+    if (image.isNull()) {
+        return {};
+    }
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setMask(QBitmap::fromImage(
+        image.createMaskFromColor(image.pixel(0, image.height() - 1), Qt::MaskInColor)));
+    return pixmap;
+}
+
+// A link label as wide as its caption, so that only the text takes clicks.
+void SizeToText(LinkLabel* label, int left, int top) {
+    label->setFont(TahomaFont(11, true, true));
+    label->setGeometry(left, top, label->fontMetrics().horizontalAdvance(label->text()), 15);
+}
+
+QString MakerSite() {
+    const auto entries = ReadManifest(ReadResource(kMediaManifest), QStringLiteral("SITE"));
+    return entries.empty() ? QString() : entries.front().Description;
+}
+
+}  // namespace
+
+const QString Tf::kVersionText = QStringLiteral("Версия 3.0\n14.12.2010");
+const QString Tf::kCreditsText =
+    QStringLiteral("(с) Кедров\rИгорь Валентинович\rigor.kedrov@kedr.example");
+const QString Tf::kInvalidNumber = QStringLiteral("Указан некорректный номер телефона");
+const QString Tf::kUnknownOperator =
+    QStringLiteral("Неизвестный оператор (или некорректный номер телефона)");
+const QString Tf::kDateHint = QStringLiteral("Дата регистрации компании");
+
+Tf::Tf(TfServices services, QWidget* parent)
+    : SkinFrame(parent),
+      SL1(directory::BuiltinLists()),
+      GL1(BitmapList::FromResources(QStringLiteral("GL1"))),
+      GL2(BitmapList::FromResources(QStringLiteral("GL2"))),
+      WL1(WaveList::FromResources(QStringLiteral("WL1"), std::move(services.sound))),
+      m_random(std::move(services.random)),
+      m_opener(services.opener) {
+    setWindowTitle(kApplicationTitle);
+    CreateControls();
+    // The banner period counts from the creation of the window.
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(kBannerPeriodMs);
+    connect(Timer1, &QTimer::timeout, this, &Tf::Timer1Timer);
+    Timer1->start();
+    FormCreate();
+}
+
+Tf::~Tf() = default;
+
+void Tf::CreateControls() {
+    QWidget* client = clientArea();
+    Panel1 = new QFrame(client);
+    Panel1->setGeometry(0, 0, kClientSize.width(), kClientSize.height());
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setLineWidth(1);
+    QWidget* p = Panel1;
+
+    // Frames first, so that every other control lies above them.
+    Bevel2 = MakeBevel(p, {8, 3, 468, 129});
+    Bevel1 = MakeBevel(p, {9, 136, 467, 126});
+    Bevel3 = MakeBevel(p, {480, 3, 146, 259});
+    Bevel4 = MakeBevel(p, {9, 265, 468, 63});
+
+    const QFont form = TahomaFont(11);
+    const QFont caption = TahomaFont(11, true);
+    Label1 = MakeLabel(p, {16, 33, 260, 16}, QStringLiteral("Введите номер мобильного телефона:"),
+                       TahomaFont(13, true));
+
+    edtPrefix = new QLineEdit(QStringLiteral("+7"), p);
+    edtPrefix->setGeometry(21, 63, 38, 27);
+    edtPrefix->setFont(TahomaFont(16, true));
+    edtPrefix->setReadOnly(true);
+    edtPrefix->setEnabled(false);
+    edtPrefix->setFocusPolicy(Qt::NoFocus);
+
+    edtPhone = new QLineEdit(p);
+    edtPhone->setGeometry(65, 63, 211, 27);
+    edtPhone->setFont(TahomaFont(16, true));
+    edtPhone->setMaxLength(20);
+    edtPhone->setAccessibleName(QStringLiteral("Номер мобильного телефона"));
+    edtPhone->installEventFilter(this);
+    connect(edtPhone, &QLineEdit::textChanged, this, &Tf::edtPhoneChange);
+
+    btnStart = new QPushButton(QStringLiteral("  Получить информацию"), p);
+    btnStart->setGeometry(16, 105, 112, 25);
+    btnStart->setFont(form);
+    btnStart->setFocusPolicy(Qt::NoFocus);
+    btnStart->hide();
+    connect(btnStart, &QPushButton::clicked, this, &Tf::btnStartClick);
+
+    LImage2 = new ListImage(p);
+    LImage2->setGeometry(282, 3, 178, 127);
+    LImage2->setPlacement(ListImage::Placement::Centered);
+    LImage2->setImageList(&GL2);
+    LImage2->setAccessibleName(QStringLiteral("Логотип оператора"));
+    LImage2->hide();
+
+    Label3 =
+        MakeLabel(p, {16, 142, 101, 13}, QStringLiteral("Номер телефона:"), caption, Skin::kNavy);
+    lblPhone = MakeLabel(p, {141, 142, 333, 13}, {}, caption);
+    Label4 = MakeLabel(p, {16, 161, 60, 13}, QStringLiteral("Оператор:"), caption, Skin::kNavy);
+    lblOpsos = MakeLabel(p, {141, 161, 333, 13}, {}, form);
+    Label5 =
+        MakeLabel(p, {16, 180, 110, 13}, QStringLiteral("Дата регистрации:"), caption, Skin::kNavy);
+    Label5->setProperty(kHintProperty, kDateHint);
+    lblDate = MakeLabel(p, {141, 180, 333, 13}, {}, form);
+    lblDate->setWordWrap(true);
+    lblDate->setProperty(kHintProperty, kDateHint);
+    Label6 = MakeLabel(p, {16, 199, 43, 13}, QStringLiteral("Регион:"), caption, Skin::kNavy);
+    lblRegion = MakeLabel(p, {141, 199, 333, 13}, {}, form);
+    lblRegion->setWordWrap(true);
+
+    const QString toSite = QStringLiteral("Перейти на сайт");
+    lblLink1 = new LinkLabel(*m_opener, p);
+    lblLink1->setText(QStringLiteral("Официальный сайт Оператора"));
+    SizeToText(lblLink1, 141, 218);
+    lblLink1->setToolTip(toSite);
+    lblLink1->setAccessibleName(lblLink1->text());
+    lblLink1->hide();
+    lblLink2 = new LinkLabel(*m_opener, p);
+    lblLink2->setText(QStringLiteral("Отправить SMS с официального сайта Оператора"));
+    SizeToText(lblLink2, 141, 239);
+    lblLink2->setToolTip(toSite);
+    lblLink2->setActiveColor(Skin::kBlue);
+    lblLink2->setAccessibleName(lblLink2->text());
+    lblLink2->hide();
+
+    img1 = new QLabel(p);
+    img1->setGeometry(482, 17, 140, 187);
+    img1->setPixmap(TransparentPicture(QStringLiteral(":/media/img1.bmp")));
+    img1->setAccessibleName(QStringLiteral("Мобильный телефон"));
+    img2 = new QLabel(p);
+    img2->setGeometry(482, 17, 140, 187);
+    img2->setPixmap(TransparentPicture(QStringLiteral(":/media/img2.bmp")));
+    img2->setToolTip(QStringLiteral("Автор программы"));
+    img2->setAccessibleName(img2->toolTip());
+    img2->hide();
+
+    lblVersion = MakeLabel(p, {480, 215, 140, 44}, kVersionText, TahomaFont(12), kGrey);
+    lblVersion->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lblVersion->setWordWrap(true);
+    Label7 =
+        MakeLabel(p, {483, 276, 143, 52},
+                  QStringLiteral("Новая версия программы\nдоступна на сайте:"), form, Skin::kNavy);
+    Label7->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label7->setWordWrap(true);
+
+    const QString site = MakerSite();
+    const QString host = QUrl(site).host();
+    lblSite = new LinkLabel(*m_opener, p);
+    lblSite->setText(host);
+    // Centred under the notice above it, whatever the length of the host name.
+    SizeToText(lblSite, 0, 305);
+    lblSite->move(Label7->geometry().center().x() - lblSite->width() / 2 + 1, 305);
+    lblSite->setJump(site);
+    lblSite->setToolTip(QStringLiteral("Новая версия программы на сайте ") + host);
+    lblSite->setAccessibleName(lblSite->toolTip());
+
+    LImage1 = new ListImage(p);
+    LImage1->setGeometry(9, 266, 468, 60);
+    LImage1->setImageList(&GL1);
+    LImage1->setAccessibleName(QStringLiteral("Рекламный баннер"));
+    lblReklama = new LinkLabel(*m_opener, p);
+    lblReklama->setGeometry(11, 268, 466, 61);
+    lblReklama->setCursor(Qt::PointingHandCursor);
+    lblReklama->setAccessibleName(QStringLiteral("Открыть рекламный баннер"));
+
+    const std::pair<QObject*, const char*> names[] = {
+        {Panel1, "Panel1"},
+        {Label1, "Label1"},
+        {edtPrefix, "edtPrefix"},
+        {edtPhone, "edtPhone"},
+        {btnStart, "btnStart"},
+        {LImage2, "LImage2"},
+        {Label3, "Label3"},
+        {lblPhone, "lblPhone"},
+        {Label4, "Label4"},
+        {lblOpsos, "lblOpsos"},
+        {Label5, "Label5"},
+        {lblDate, "lblDate"},
+        {Label6, "Label6"},
+        {lblRegion, "lblRegion"},
+        {lblLink1, "lblLink1"},
+        {lblLink2, "lblLink2"},
+        {img1, "img1"},
+        {img2, "img2"},
+        {lblVersion, "lblVersion"},
+        {Label7, "Label7"},
+        {lblSite, "lblSite"},
+        {LImage1, "LImage1"},
+        {lblReklama, "lblReklama"},
+        {Bevel1, "Bevel1"},
+        {Bevel2, "Bevel2"},
+        {Bevel3, "Bevel3"},
+        {Bevel4, "Bevel4"},
+    };
+    for (const auto& [control, name] : names) {
+        control->setObjectName(QLatin1String(name));
+    }
+    edtPhone->setFocus();
+}
+
+void Tf::FormCreate() {
+    Dir.LoadRanges(SL1);
+    Dir.LoadLinks(SL1);
+    ClearInfo();
+    // Setting the period again would restart a running timer.
+    if (Timer1->interval() != kBannerPeriodMs) {
+        Timer1->setInterval(kBannerPeriodMs);
+    }
+    BannerCount = GL1.Count();
+    m_random->Randomize();
+    ShowBanner();
+}
+
+void Tf::edtPhoneChange() {
+    ClearInfo();
+    btnStart->click();
+}
+
+void Tf::edtPhoneKeyDown() {
+    QString error;
+    PlaySound(kKeyClickSound, error);
+    Report(error);
+}
+
+bool Tf::eventFilter(QObject* watched, QEvent* event) {
+    // Before the edit sees the key, so a key that changes the text clicks first.
+    if (watched == edtPhone && event->type() == QEvent::KeyPress) {
+        edtPhoneKeyDown();
+    }
+    return SkinFrame::eventFilter(watched, event);
+}
+
+// The number edit is the only control that takes the focus: Tab leaves it there and selects
+// nothing.
+bool Tf::focusNextPrevChild(bool /*next*/) {
+    return true;
+}
+
+void Tf::ClearInfo() {
+    lblPhone->clear();
+    lblOpsos->clear();
+    lblRegion->clear();
+    lblDate->clear();
+    lblLink1->hide();
+    lblLink2->hide();
+    SetCaption(lblVersion, kVersionText);
+    SetHint(Label5, false);
+    SetHint(lblDate, false);
+    LImage2->hide();
+}
+
+void Tf::SetHint(QWidget* control, bool on) {
+    control->setToolTip(on ? control->property(kHintProperty).toString() : QString());
+}
+
+void Tf::PlaySound(int position, QString& error) {
+    try {
+        WL1.Play(position);
+    } catch (const std::exception& e) {
+        if (error.isEmpty()) {
+            error = QString::fromUtf8(e.what());
+        }
+    }
+}
+
+void Tf::btnStartClick() {
+    SetHint(Label5, true);
+    SetHint(lblDate, true);
+    img1->show();
+    lblVersion->show();
+    img2->hide();
+
+    const QString text = edtPhone->text();
+    const directory::LookupResult result = Dir.LookupNumber(ToDirectory(text));
+    switch (result.Outcome) {
+        case directory::Verdict::Credits:
+            PresentCredits();
+            break;
+        case directory::Verdict::NoNumber:
+            ClearInfo();
+            lblPhone->setText(text.isEmpty() ? QString() : kInvalidNumber);
+            break;
+        case directory::Verdict::NotFound:
+            ClearInfo();
+            lblPhone->setText(QStringLiteral("+7 ") + FromDirectory(Dir.Phone));
+            lblOpsos->setText(kUnknownOperator);
+            break;
+        case directory::Verdict::Found:
+            PresentFound(result);
+            break;
+    }
+}
+
+// The verdict is shown in full before an error is reported, so that a refused sound or a bad
+// logo number never leaves the panel half filled.
+void Tf::PresentFound(const directory::LookupResult& result) {
+    QString error;
+    if (result.LinkFound) {
+        lblLink1->setJump(FromDirectory(result.Link1));
+        lblLink2->setJump(FromDirectory(result.Link2));
+        if (result.LogoIndex.empty()) {
+            LImage2->hide();
+        } else {
+            const QString logo = FromDirectory(result.LogoIndex);
+            bool isNumber = false;
+            const int number = logo.toInt(&isNumber);
+            if (!isNumber) {
+                error = QStringLiteral("'%1' is not a valid integer value").arg(logo);
+                LImage2->hide();
+            } else if (number < 1 || number > GL2.Count()) {
+                LImage2->hide();
+            } else {
+                LImage2->setListIndex(number - 1);
+                LImage2->show();
+            }
+        }
+        lblLink1->setVisible(!result.Link1.empty());
+        lblLink2->setVisible(!result.Link2.empty());
+    }
+    PlaySound(kFoundSound, error);
+    std::string grouped;
+    Dir.PRE.RegexReplace(Dir.Phone, directory::patterns::kGrouping,
+                         directory::patterns::kGroupingReplacement, grouped);
+    lblPhone->setText(FromDirectory(grouped));
+    lblOpsos->setText(FromDirectory(Dir.FoundOpsos));
+    lblRegion->setText(FromDirectory(Dir.FoundRegion));
+    lblDate->setText(FromDirectory(Dir.FoundDate));
+    Report(error);
+}
+
+void Tf::PresentCredits() {
+    img1->hide();
+    img2->show();
+    SetCaption(lblVersion, kCreditsText);
+    QString error;
+    PlaySound(kFoundSound, error);
+    Report(error);
+}
+
+// Errors go to the application's error box; the window goes on.
+void Tf::Report(const QString& error) {
+    auto* app = SotoskopApplication::current();
+    if (!error.isEmpty() && app != nullptr) {
+        app->reportError(error);
+    }
+}
+
+void Tf::Timer1Timer() {
+    ShowBanner();
+}
+
+void Tf::ShowBanner() {
+    if (BannerCount <= 0) {
+        return;
+    }
+    // With one banner there is nothing to rotate: it stays, with its link.
+    if (BannerCount > 1) {
+        do {
+            BannerIndex = m_random->Random(BannerCount);
+        } while (BannerIndex == LImage1->ListIndex());
+        LImage1->setListIndex(BannerIndex);
+    }
+    lblReklama->setJump(GL1.Description(LImage1->ListIndex()));
+}

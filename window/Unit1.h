@@ -1,0 +1,109 @@
+#pragma once
+
+#include <memory>
+
+#include <QString>
+
+#include "BitmapList.h"
+#include "Directory.h"
+#include "SkinFrame.h"
+#include "WaveList.h"
+
+class LinkLabel;
+class LinkOpener;
+class ListImage;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class RandomSource;
+class SoundOutput;
+
+// What the window reaches outside itself; tests hand in fakes.
+struct TfServices {
+    std::unique_ptr<SoundOutput> sound;
+    // Not owned; must outlive the window.
+    LinkOpener* opener = nullptr;
+    std::unique_ptr<RandomSource> random;
+};
+
+// The program's one window: the number edit, the result panel, the picture and version
+// column, the banner, and the directory they work on. Every change of the number text runs
+// one complete lookup at once; every key pressed in the edit clicks.
+class Tf : public SkinFrame {
+    Q_OBJECT
+
+  public:
+    explicit Tf(TfServices services, QWidget* parent = nullptr);
+    ~Tf() override;
+
+    // Handlers, as the controls and the timer call them.
+    void FormCreate();
+    void edtPhoneChange();
+    void edtPhoneKeyDown();
+    void btnStartClick();
+    void Timer1Timer();
+    void ClearInfo();
+    void ShowBanner();
+
+    static const QString kVersionText;
+    static const QString kCreditsText;
+    static const QString kInvalidNumber;
+    static const QString kUnknownOperator;
+    static const QString kDateHint;
+
+    // Controls, named as the window's design names them.
+    QFrame* Panel1;
+    QLabel* Label1;
+    QLineEdit* edtPrefix;
+    QLineEdit* edtPhone;
+    QPushButton* btnStart;
+    ListImage* LImage2;
+    QLabel* Label3;
+    QLabel* lblPhone;
+    QLabel* Label4;
+    QLabel* lblOpsos;
+    QLabel* Label5;
+    QLabel* lblDate;
+    QLabel* Label6;
+    QLabel* lblRegion;
+    LinkLabel* lblLink1;
+    LinkLabel* lblLink2;
+    QLabel* img1;
+    QLabel* img2;
+    QLabel* lblVersion;
+    QLabel* Label7;
+    LinkLabel* lblSite;
+    ListImage* LImage1;
+    LinkLabel* lblReklama;
+    QFrame* Bevel1;
+    QFrame* Bevel2;
+    QFrame* Bevel3;
+    QFrame* Bevel4;
+    QTimer* Timer1;
+
+    // Components and module state.
+    directory::StringList SL1;
+    BitmapList GL1;
+    BitmapList GL2;
+    WaveList WL1;
+    directory::Directory Dir;
+    int BannerCount = 0;
+    int BannerIndex = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+  private:
+    void CreateControls();
+    void PresentFound(const directory::LookupResult& result);
+    void PresentCredits();
+    void PlaySound(int position, QString& error);
+    void SetHint(QWidget* control, bool on);
+    void Report(const QString& error);
+
+    std::unique_ptr<RandomSource> m_random;
+    LinkOpener* m_opener;
+};

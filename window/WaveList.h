@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QByteArray>
+#include <QString>
+
+#include "SoundOutput.h"
+
+// The built-in sounds, reached by position in stored order, and the one place that plays
+// them. The list owns its output so that a sound still playing is stopped before the
+// sounds' data goes.
+class WaveList {
+  public:
+    struct Item {
+        QByteArray Wave;
+        int Ident = 0;
+    };
+
+    WaveList(std::unique_ptr<SoundOutput> output, std::vector<Item> items);
+
+    // The items of one list of the media manifest, played on the given output.
+    static WaveList FromResources(const QString& list, std::unique_ptr<SoundOutput> output);
+
+    int Count() const { return int(m_items.size()); }
+    // Empty data and Ident 0 for a position outside the list.
+    QByteArray Wave(int position) const;
+    int Ident(int position) const;
+
+    // Returns at once. A position without data and a system without an output device give
+    // silence; a refusal of the system throws OsError.
+    void Play(int position);
+
+  private:
+    std::vector<Item> m_items;
+    // After the items: members go in reverse order, and the output stops its sound as it goes.
+    std::unique_ptr<SoundOutput> m_output;
+};
