@@ -11,13 +11,19 @@
 #include "SotoskopApplication.h"
 #include "Unit1.h"
 
-int main(int argc, char** argv) {
-    // The window's pixels are designed at 96 dots per inch and are never scaled.
+int main(int /*argc*/, char** argv) {
+    // The window's pixels are designed at 96 dots per inch and are never scaled, whatever the
+    // user's scale settings.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qputenv("QT_SCALE_FACTOR", "1");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
     qputenv("QT_FONT_DPI", "96");
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
 
-    SotoskopApplication app(argc, argv);
+    // The program takes no command line, not even the toolkit's own options.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    SotoskopApplication app(qtArgc, qtArgv);
     app.setTitle(kApplicationTitle);
     QPixmap icon;
     icon.loadFromData(ReadResource(QStringLiteral(":/media/icons/app.ico")));

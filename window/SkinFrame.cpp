@@ -128,7 +128,12 @@ void SkinFrame::paintEvent(QPaintEvent*) {
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 
     const int iconTop = (kTitleHeight - kIconSize) / 2;
-    windowIcon().paint(&painter, QRect(kIconLeft, iconTop, kIconSize, kIconSize));
+    m_titleIcon.paint(&painter, QRect(kIconLeft, iconTop, kIconSize, kIconSize));
+}
+
+void SkinFrame::setTitleIcon(const QIcon& icon) {
+    m_titleIcon = icon;
+    update(titleBarRect());
 }
 
 void SkinFrame::mousePressEvent(QMouseEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -33,6 +34,11 @@ class SkinFrame : public QWidget {
 
     void centreOnScreen();
 
+    // The icon in the title bar. The window system takes the window icon for the task bar;
+    // the title bar has an icon of its own, so the two can differ.
+    QIcon titleIcon() const { return m_titleIcon; }
+    void setTitleIcon(const QIcon& icon);
+
     // Where a window at the given place comes to rest: each of its edges that lies within
     // kSnapDistance pixels of the same edge of the work area, inside or outside, moves onto it.
     static QPoint snapPosition(const QRect& frame, const QRect& workArea);
@@ -52,6 +58,7 @@ class SkinFrame : public QWidget {
     void snapToWorkArea();
 
     QWidget* m_client;
+    QIcon m_titleIcon;
     TitleButton* m_minimise;
     TitleButton* m_close;
     // Cursor position relative to the window while we move it ourselves.

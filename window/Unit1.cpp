@@ -100,7 +100,7 @@ QString MakerSite() {
 
 const QString Tf::kVersionText = QStringLiteral("Версия 3.0\n14.12.2010");
 const QString Tf::kCreditsText =
-    QStringLiteral("(с) Кедров\rИгорь Валентинович\rigor.kedrov@kedr.example");
+    QStringLiteral("(с) Кедров\rИгорь Валентинович\rkedrov@kedr.example");
 const QString Tf::kInvalidNumber = QStringLiteral("Указан некорректный номер телефона");
 const QString Tf::kUnknownOperator =
     QStringLiteral("Неизвестный оператор (или некорректный номер телефона)");
@@ -115,6 +115,10 @@ Tf::Tf(TfServices services, QWidget* parent)
       m_random(std::move(services.random)),
       m_opener(services.opener) {
     setWindowTitle(kApplicationTitle);
+    // The window's own icon shows nothing; the task bar keeps the application icon.
+    QPixmap titleIcon;
+    titleIcon.loadFromData(ReadResource(QStringLiteral(":/media/icons/window.ico")));
+    setTitleIcon(QIcon(titleIcon));
     CreateControls();
     // The banner period counts from the creation of the window.
     Timer1 = new QTimer(this);

@@ -444,7 +444,7 @@ void TfTest::creditsInAndOut() {
         QVERIFY2(!m_tf->img1->isVisibleTo(m_tf.get()), qPrintable(t.text));
         QVERIFY(m_tf->img2->isVisibleTo(m_tf.get()));
         QCOMPARE(m_tf->lblVersion->text(),
-                 u"(с) Кедров\nИгорь Валентинович\nigor.kedrov@kedr.example"_qs);
+                 u"(с) Кедров\nИгорь Валентинович\nkedrov@kedr.example"_qs);
         QVERIFY(m_tf->lblPhone->text().isEmpty());
         QVERIFY(m_tf->lblOpsos->text().isEmpty());
         QVERIFY(!m_tf->LImage2->isVisibleTo(m_tf.get()));
