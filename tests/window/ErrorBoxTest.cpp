@@ -4,28 +4,13 @@
 
 #include <QtTest>
 
-#include "ErrorReporter.h"
 #include "OsError.h"
+#include "RecordingReporter.h"
 #include "SotoskopApplication.h"
 #include "SoundOutput.h"
 #include "WaveList.h"
 
 namespace {
-
-struct Box {
-    QString title;
-    QString text;
-};
-
-// Keeps the boxes it would have shown.
-class RecordingReporter : public ErrorReporter {
-  public:
-    void Report(const QString& title, const QString& text) override {
-        boxes.push_back({title, text});
-    }
-
-    QList<Box> boxes;
-};
 
 // An output with a device that refuses every sound.
 class RefusingOutput : public SoundOutput {

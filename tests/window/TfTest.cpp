@@ -11,30 +11,17 @@
 #include <QtTest>
 
 #include "Cp1251.h"
-#include "ErrorReporter.h"
 #include "LinkLabel.h"
 #include "LinkOpener.h"
 #include "ListImage.h"
 #include "OsError.h"
 #include "RandomSource.h"
+#include "RecordingReporter.h"
 #include "SotoskopApplication.h"
 #include "SoundOutput.h"
 #include "Unit1.h"
 
 namespace {
-
-struct Box {
-    QString title;
-    QString text;
-};
-
-class RecordingReporter : public ErrorReporter {
-  public:
-    void Report(const QString& title, const QString& text) override {
-        boxes.push_back({title, text});
-    }
-    QList<Box> boxes;
-};
 
 // What the window asked the sound output to do, in order.
 struct SoundLog {
@@ -476,7 +463,7 @@ void TfTest::refusedFoundSoundStillShowsTheVerdict() {
     QVERIFY(m_tf->LImage2->isVisibleTo(m_tf.get()));
     // One box for the key click, one for the found sound.
     QCOMPARE(m_reporter.boxes.size(), 2);
-    for (const Box& box : m_reporter.boxes) {
+    for (const RecordingReporter::Box& box : m_reporter.boxes) {
         QCOMPARE(box.title, u"Сотоскоп"_qs);
         QCOMPARE(box.text, u"System Error.  Code: 5.\r\nAccess is denied."_qs);
     }
