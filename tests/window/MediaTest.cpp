@@ -1,6 +1,7 @@
 #include <memory>
 #include <optional>
 
+#include <QResource>
 #include <QtEndian>
 #include <QtTest>
 
@@ -69,6 +70,7 @@ class MediaTest : public QObject {
     void pictures_data();
     void pictures();
     void windowIconShowsNothing();
+    void picturesAreStoredCompressed();
 };
 
 void MediaTest::banners() {
@@ -176,6 +178,23 @@ void MediaTest::windowIconShowsNothing() {
         for (int x = 0; x < icon.width(); ++x) {
             QCOMPARE(qAlpha(icon.pixel(x, y)), 0);
         }
+    }
+}
+
+// Pictures are unpacked when the window is loaded; only the sounds may be stored as played.
+void MediaTest::picturesAreStoredCompressed() {
+    const QByteArray manifest = ReadResource(kMediaManifest);
+    QStringList files = {u"media/img1.bmp"_qs, u"media/img2.bmp"_qs};
+    for (const QString& list : {u"GL1"_qs, u"GL2"_qs}) {
+        for (const MediaManifestEntry& entry : ReadManifest(manifest, list)) {
+            files.push_back(entry.File);
+        }
+    }
+    QCOMPARE(files.size(), 2 + 9 + 31);
+    for (const QString& file : files) {
+        const QResource resource(u":/"_qs + file);
+        QVERIFY2(resource.isValid(), qPrintable(file));
+        QVERIFY2(resource.compressionAlgorithm() != QResource::NoCompression, qPrintable(file));
     }
 }
 
