@@ -25,6 +25,8 @@ int main(int /*argc*/, char** argv) {
     char* qtArgv[] = {argv[0], nullptr};
     SotoskopApplication app(qtArgc, qtArgv);
     app.setTitle(kApplicationTitle);
+    // Ties the window to its menu entry where the window system asks for it (Wayland).
+    SotoskopApplication::setDesktopFileName(QStringLiteral("example.kedr.Sotoskop"));
     QPixmap icon;
     icon.loadFromData(ReadResource(QStringLiteral(":/media/icons/app.ico")));
     SotoskopApplication::setWindowIcon(QIcon(icon));

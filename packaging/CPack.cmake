@@ -1,0 +1,28 @@
+# The Debian package, built with `cpack -G DEB` from a release build (see scripts/package).
+set(CPACK_PACKAGE_NAME sotoskop)
+set(CPACK_PACKAGE_VENDOR "Студия «Кедр»")
+set(CPACK_PACKAGE_CONTACT "Студия «Кедр» <kedrov@kedr.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "operator, region and date of a Russian mobile number")
+set(CPACK_PACKAGE_DESCRIPTION
+"Type a Russian mobile number beside the fixed +7 and Сотоскоп shows, on every
+keystroke, the number in groups, the operator the number block was allocated
+to, the region and the date the block was registered, with the operator's logo
+and links.
+
+The directory is built into the program and models the 9xx mobile numbering
+plan as it stood in December 2010; it is not the official registry. The
+command sotoskop-lookup answers from the same directory for scripts.")
+set(CPACK_PACKAGE_HOMEPAGE_URL https://www.kedr.example/soto/)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# The libraries come from dpkg-shlibdeps. What Qt loads at run time needs no line of its own
+# on Debian 12: the X11 platform plugin and the ICO reader ship inside libqt6gui6 and the sound
+# backends inside libqt6multimedia6; qt6-qpa-plugins holds only the VNC and touch plugins.
+# scripts/package --check installs without recommended packages to keep this honest.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+include(CPack)
