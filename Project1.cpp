@@ -27,8 +27,10 @@ int main(int /*argc*/, char** argv) {
     app.setTitle(kApplicationTitle);
     // Ties the window to its menu entry where the window system asks for it (Wayland).
     SotoskopApplication::setDesktopFileName(QStringLiteral("example.kedr.Sotoskop"));
+    // The PNG twin of the application icon: its reader is built in, where the icon format's
+    // would be loaded as a plugin before the window can show.
     QPixmap icon;
-    icon.loadFromData(ReadResource(QStringLiteral(":/media/icons/app.ico")));
+    icon.loadFromData(ReadResource(QStringLiteral(":/media/icons/app.png")));
     SotoskopApplication::setWindowIcon(QIcon(icon));
     LoadBuiltinFonts();
     Skin::apply(app);

@@ -10,13 +10,13 @@ BitmapList::BitmapList(std::vector<Item> items) : m_items(std::move(items)) {}
 BitmapList BitmapList::FromResources(const QString& list) {
     std::vector<Item> items;
     for (const MediaManifestEntry& entry : ReadManifest(ReadResource(kMediaManifest), list)) {
-        items.push_back({QImage::fromData(ReadResource(QStringLiteral(":/") + entry.File)),
-                         entry.Ident, entry.Description});
+        items.push_back({QImage(), entry.Ident, entry.Description,
+                         ReadResource(QStringLiteral(":/") + entry.File)});
     }
     return BitmapList(std::move(items));
 }
 
-const BitmapList::Item* BitmapList::At(int position) const {
+BitmapList::Item* BitmapList::At(int position) const {
     if (position < 0 || position >= Count()) {
         return nullptr;
     }
@@ -24,8 +24,15 @@ const BitmapList::Item* BitmapList::At(int position) const {
 }
 
 QImage BitmapList::Picture(int position) const {
-    const Item* item = At(position);
-    return item ? item->Picture : QImage();
+    Item* item = At(position);
+    if (item == nullptr) {
+        return {};
+    }
+    if (item->Picture.isNull() && !item->Data.isEmpty()) {
+        item->Picture = QImage::fromData(item->Data);
+        item->Data.clear();
+    }
+    return item->Picture;
 }
 
 int BitmapList::Ident(int position) const {

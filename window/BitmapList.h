@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -14,12 +15,16 @@ class BitmapList {
         QImage Picture;
         int Ident = 0;
         QString Description;
+        // The unpacked file, while its picture has not been drawn yet.
+        QByteArray Data;
     };
 
     BitmapList() = default;
     explicit BitmapList(std::vector<Item> items);
 
-    // The items of one list of the media manifest, pictures unpacked from the resources.
+    // The items of one list of the media manifest, unpacked from the resources. A picture is
+    // decoded the first time it is asked for: the window shows one banner and at most one
+    // logo at a time, and decoding all forty would hold up its first paint.
     static BitmapList FromResources(const QString& list);
 
     int Count() const { return int(m_items.size()); }
@@ -29,7 +34,7 @@ class BitmapList {
     QString Description(int position) const;
 
   private:
-    const Item* At(int position) const;
+    Item* At(int position) const;
 
-    std::vector<Item> m_items;
+    mutable std::vector<Item> m_items;
 };
