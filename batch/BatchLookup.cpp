@@ -1,10 +1,16 @@
 #include "BatchLookup.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "Cp1251.h"
+#include "NumberOrder.h"
 
 using directory::Verdict;
 
 namespace {
+
+constexpr std::size_t kOutputBlock = 1 << 16;
 
 std::string_view VerdictName(Verdict v) {
     switch (v) {
@@ -22,28 +28,97 @@ std::string_view VerdictName(Verdict v) {
 
 }  // namespace
 
+BatchLookup::BatchLookup(directory::Directory& directory)
+    : m_directory(directory),
+      m_index(directory),
+      m_foundTails(static_cast<std::size_t>(
+          std::clamp(directory.TableCount[0], 0, directory::kRangeCapacity))) {
+    m_out.reserve(kOutputBlock + 1024);
+}
+
+const std::string& BatchLookup::foundTail(int row) {
+    std::string& tail = m_foundTails[static_cast<std::size_t>(row)];
+    if (!tail.empty()) {
+        return tail;
+    }
+    const directory::RangeTable& ranges = m_directory.Ranges();
+    const directory::LinkTable& links = m_directory.Links();
+    const int link = m_index.linkRow(row);
+    const auto linkField = [&](const auto& column) {
+        return link < 0 ? std::string_view() : column[link].view();
+    };
+    m_row.clear();
+    for (const std::string_view value :
+         {ranges.Opsos[row].view(), ranges.Region[row].view(), ranges.RegDate[row].view(),
+          linkField(links.Link1), linkField(links.Link2), linkField(links.LogoIndex)}) {
+        m_row.append(1, '\t').append(value);
+    }
+    tail = directory::Utf8FromCp1251(m_row);
+    tail.push_back('\n');
+    return tail;
+}
+
+void BatchLookup::answer(std::string_view utf8Text) {
+    directory::Cp1251FromUtf8(utf8Text, m_text);
+    const std::optional<Verdict> decided = m_directory.readPhone(m_text);
+    const std::string& phone = m_directory.Phone;
+    if (decided) {
+        m_out.append(VerdictName(*decided)).append("\t\t\t\t\t\t\t\n");
+    } else if (directory::isNumberText(phone)) {
+        const int row = m_index.firstRow(directory::numberIndex(phone));
+        if (row < 0) {
+            m_out.append("NotFound\t").append(phone).append("\t\t\t\t\t\t\n");
+        } else {
+            m_out.append("Found\t").append(phone).append(foundTail(row));
+        }
+    } else {
+        // Not what reading a number gives: the window's own search answers.
+        const directory::LookupResult r = m_directory.LookupNumber(m_text);
+        const bool found = r.Outcome == Verdict::Found;
+        const bool hasNumber = found || r.Outcome == Verdict::NotFound;
+        m_row.assign(VerdictName(r.Outcome));
+        for (const std::string_view value :
+             {hasNumber ? std::string_view(m_directory.Phone) : std::string_view(),
+              found ? std::string_view(m_directory.FoundOpsos) : std::string_view(),
+              found ? std::string_view(m_directory.FoundRegion) : std::string_view(),
+              found ? std::string_view(m_directory.FoundDate) : std::string_view(),
+              std::string_view(r.Link1), std::string_view(r.Link2),
+              std::string_view(r.LogoIndex)}) {
+            m_row.append(1, '\t').append(value);
+        }
+        m_out.append(directory::Utf8FromCp1251(m_row)).push_back('\n');
+    }
+}
+
+void BatchLookup::flush(std::ostream& out) {
+    out.write(m_out.data(), static_cast<std::streamsize>(m_out.size()));
+    m_out.clear();
+}
+
 void BatchLookup::LookUp(std::string_view utf8Text, std::ostream& out) {
-    const directory::LookupResult r = m_directory.LookupNumber(directory::Cp1251FromUtf8(utf8Text));
-    const bool hasNumber = r.Outcome == Verdict::Found || r.Outcome == Verdict::NotFound;
-    const bool found = r.Outcome == Verdict::Found;
-    // Row assembled in the code page first: one conversion per line.
-    m_row.assign(VerdictName(r.Outcome));
-    const auto field = [this](std::string_view value) { m_row.append(1, '\t').append(value); };
-    field(hasNumber ? std::string_view(m_directory.Phone) : std::string_view());
-    field(found ? std::string_view(m_directory.FoundOpsos) : std::string_view());
-    field(found ? std::string_view(m_directory.FoundRegion) : std::string_view());
-    field(found ? std::string_view(m_directory.FoundDate) : std::string_view());
-    field(r.Link1);
-    field(r.Link2);
-    field(r.LogoIndex);
-    out << directory::Utf8FromCp1251(m_row) << '\n';
+    answer(utf8Text);
+    flush(out);
 }
 
 void BatchLookup::LookUpLines(std::istream& in, std::ostream& out) {
-    while (std::getline(in, m_line)) {
+    // Answers wait in a block, not line by line; but whoever feeds the lines one at a time
+    // gets each answer before the next line is waited for.
+    std::ostream* const tied = in.tie(nullptr);
+    std::streambuf* const source = in.rdbuf();
+    while (true) {
+        if (!m_out.empty() &&
+            (m_out.size() >= kOutputBlock || source == nullptr || source->in_avail() <= 0)) {
+            flush(out);
+            out.flush();
+        }
+        if (!std::getline(in, m_line)) {
+            break;
+        }
         if (!m_line.empty() && m_line.back() == '\r') {
             m_line.pop_back();
         }
-        LookUp(m_line, out);
+        answer(m_line);
     }
+    flush(out);
+    in.tie(tied);
 }

@@ -1,25 +1,39 @@
 #include "BuiltinLists.h"
 
-#include <QFile>
+#include <QByteArray>
+#include <QResource>
 
 #include "Directory.h"
 
 namespace directory {
+namespace {
 
-std::string BuiltinListText(int position) {
-    QFile file(position == kRangeList ? QStringLiteral(":/directory/ranges.txt")
-                                      : QStringLiteral(":/directory/links.txt"));
-    if (position < kRangeList || position > kLinkList || !file.open(QIODevice::ReadOnly)) {
+// The resource's own unpacked buffer, without the copies that reading it as a file makes.
+QByteArray ListBytes(int position) {
+    if (position < kRangeList || position > kLinkList) {
         return {};
     }
-    const QByteArray bytes = file.readAll();
+    const QResource resource(position == kRangeList ? QStringLiteral(":/directory/ranges.txt")
+                                                    : QStringLiteral(":/directory/links.txt"));
+    return resource.isValid() ? resource.uncompressedData() : QByteArray();
+}
+
+std::string_view View(const QByteArray& bytes) {
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+}  // namespace
+
+std::string BuiltinListText(int position) {
+    return std::string(View(ListBytes(position)));
 }
 
 StringList BuiltinLists() {
     StringList list;
-    list.Add(kRangeList, BuiltinListText(kRangeList));
-    list.Add(kLinkList, BuiltinListText(kLinkList));
+    const QByteArray ranges = ListBytes(kRangeList);
+    list.Add(kRangeList, View(ranges));
+    const QByteArray links = ListBytes(kLinkList);
+    list.Add(kLinkList, View(links));
     return list;
 }
 

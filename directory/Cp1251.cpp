@@ -106,6 +106,12 @@ std::string Utf8FromCp1251(std::string_view text) {
 
 std::string Cp1251FromUtf8(std::string_view text) {
     std::string out;
+    Cp1251FromUtf8(text, out);
+    return out;
+}
+
+void Cp1251FromUtf8(std::string_view text, std::string& out) {
+    out.clear();
     out.reserve(text.size());
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
@@ -140,7 +146,6 @@ std::string Cp1251FromUtf8(std::string_view text) {
         out.push_back(UnicodeToCp1251(cp));
         i += len;
     }
-    return out;
 }
 
 unsigned char Cp1251ToUpper(unsigned char byte) {

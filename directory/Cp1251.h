@@ -19,6 +19,8 @@ std::string Utf8FromCp1251(std::string_view text);
 // Bytes that are not well-formed UTF-8 become '?' one by one, like characters
 // that the code page lacks, so no input line is ever lost or merged.
 std::string Cp1251FromUtf8(std::string_view text);
+// The same into `out` (not `text` itself), whose storage is reused from call to call.
+void Cp1251FromUtf8(std::string_view text, std::string& out);
 
 // The upper-case partner of a Windows-1251 letter, or the byte itself.
 unsigned char Cp1251ToUpper(unsigned char byte);

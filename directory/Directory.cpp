@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "NumberOrder.h"
+
 namespace directory {
 
 namespace patterns {
@@ -37,7 +39,14 @@ constexpr std::string_view kLinkRow = R"(^(.*?);(.*?);(.*?);(.*?)$)";
 }  // namespace
 
 Directory::Directory()
-    : m_ranges(std::make_unique<RangeTable>()), m_links(std::make_unique<LinkTable>()) {}
+    : m_ranges(std::make_unique<RangeTable>()),
+      m_links(std::make_unique<LinkTable>()),
+      m_places(std::make_unique<RowPlaces>()) {}
+
+void Directory::placeRow(std::int32_t row) {
+    m_places->from[row] = numbersBelow(m_ranges->NumFrom[row].view());
+    m_places->toEnd[row] = numbersUpTo(m_ranges->NumTo[row].view());
+}
 
 // A field keeps its old value when the extraction fails, as the helper leaves its variable.
 template <std::size_t N>
@@ -49,6 +58,8 @@ void Directory::Extract(std::string_view pattern, std::string_view replacement,
 }
 
 void Directory::LoadRanges(const StringList& list) {
+    std::int32_t i = 0;
+    std::int32_t count = 0;
     try {
         const StringList::Item* item = list.At(kRangeList);
         if (item == nullptr) {
@@ -56,11 +67,11 @@ void Directory::LoadRanges(const StringList& list) {
         }
         // The count is stored before any line is parsed: every line is a row, parsed or not.
         // Lines past the capacity are dropped.
-        const auto count =
+        count =
             static_cast<std::int32_t>(std::min<std::size_t>(item->Lines.size(), kRangeCapacity));
         TableCount[0] = count;
         RangeTable& t = *m_ranges;
-        for (std::int32_t i = 0; i < count; ++i) {
+        for (; i < count; ++i) {
             const std::string& line = item->Lines[static_cast<std::size_t>(i)];
             Extract(kDefCode, kFirstGroup, line, t.DefCode[i]);
             Extract(kNumFrom, kFirstGroup, line, t.NumFrom[i]);
@@ -72,8 +83,13 @@ void Directory::LoadRanges(const StringList& list) {
             Extract(kOpsos, kFirstGroup, line, t.Opsos[i]);
             Extract(kRegion, kFirstGroup, line, t.Region[i]);
             Extract(kRegDate, kFirstGroup, line, t.RegDate[i]);
+            placeRow(i);
         }
     } catch (...) {
+        // The row cut short keeps what it got, and its places follow it.
+        if (i < count) {
+            placeRow(i);
+        }
     }
 }
 
@@ -98,7 +114,7 @@ void Directory::LoadLinks(const StringList& list) {
     }
 }
 
-LookupResult Directory::LookupNumber(std::string_view text) {
+std::optional<Verdict> Directory::readPhone(std::string_view text) {
     Phone.assign(text);
     if (!PRE.RegexTest(Phone, patterns::kKeyword)) {
         m_scratch.clear();
@@ -106,10 +122,17 @@ LookupResult Directory::LookupNumber(std::string_view text) {
         Phone.swap(m_scratch);
     }
     if (PRE.RegexTest(Phone, patterns::kCredits)) {
-        return {.Outcome = Verdict::Credits};
+        return Verdict::Credits;
     }
     if (Phone.empty()) {
-        return {.Outcome = Verdict::NoNumber};
+        return Verdict::NoNumber;
+    }
+    return std::nullopt;
+}
+
+LookupResult Directory::LookupNumber(std::string_view text) {
+    if (const std::optional<Verdict> decided = readPhone(text)) {
+        return {.Outcome = *decided};
     }
 
     const RangeTable& ranges = *m_ranges;
@@ -117,9 +140,17 @@ LookupResult Directory::LookupNumber(std::string_view text) {
     std::int32_t row = 0;
     const std::int32_t rangeCount = std::min(TableCount[0], kRangeCapacity);
     // Linear, first match wins: the list order decides between overlapping blocks.
-    while (row < rangeCount &&
-           !(ranges.NumFrom[row].view() <= phone && phone <= ranges.NumTo[row].view())) {
-        ++row;
+    if (isNumberText(phone)) {
+        const std::uint32_t number = numberIndex(phone);
+        const RowPlaces& places = *m_places;
+        while (row < rangeCount && !(places.from[row] <= number && number < places.toEnd[row])) {
+            ++row;
+        }
+    } else {
+        while (row < rangeCount &&
+               !(ranges.NumFrom[row].view() <= phone && phone <= ranges.NumTo[row].view())) {
+            ++row;
+        }
     }
     if (row == rangeCount) {
         return {.Outcome = Verdict::NotFound};

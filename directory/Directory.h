@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -63,6 +64,11 @@ class Directory {
     // The verdict for the text of the number edit.
     LookupResult LookupNumber(std::string_view text);
 
+    // The lookup up to the range search: the credit words, the number text into Phone, the
+    // credits numbers. The verdict when these decide it; nothing when Phone holds a number
+    // text to search for. For callers that search the ranges in a way of their own.
+    std::optional<Verdict> readPhone(std::string_view text);
+
     const RangeTable& Ranges() const { return *m_ranges; }
     const LinkTable& Links() const { return *m_links; }
 
@@ -79,8 +85,17 @@ class Directory {
     void Extract(std::string_view pattern, std::string_view replacement, std::string_view line,
                  FixedText<N>& field);
 
+    void placeRow(std::int32_t row);
+
     std::unique_ptr<RangeTable> m_ranges;
     std::unique_ptr<LinkTable> m_links;
+    // Each row's bounds placed among the number texts (NumberOrder.h), kept with the row's
+    // texts, so that the scan compares integers.
+    struct RowPlaces {
+        std::array<std::uint32_t, kRangeCapacity> from{};
+        std::array<std::uint32_t, kRangeCapacity> toEnd{};
+    };
+    std::unique_ptr<RowPlaces> m_places;
     std::string m_scratch;
     std::string m_key;
 };

@@ -22,8 +22,11 @@ bool IsTrimmed(char c) {
 }  // namespace
 
 struct PerlRegEx::Compiled {
+    std::uint32_t options = 0;
+    std::string pattern;
     pcre2_code* code = nullptr;
     pcre2_match_data* matchData = nullptr;
+    bool jit = false;
     ~Compiled() {
         pcre2_match_data_free(matchData);
         pcre2_code_free(code);
@@ -52,13 +55,14 @@ void PerlRegEx::SetOptions(std::uint32_t options) {
 
 void PerlRegEx::SetSubject(std::string_view subject) {
     m_work.assign(subject);
+    m_subject = m_work;
     m_position = 0;
     m_matched = false;
 }
 
 void PerlRegEx::SetPattern(std::string_view pattern) {
-    if (pattern != m_pattern) {
-        m_pattern.assign(pattern);
+    m_pattern = pattern;
+    if (m_compiled != nullptr && m_compiled->pattern != pattern) {
         m_compiled = nullptr;
     }
 }
@@ -70,20 +74,33 @@ const PerlRegEx::Compiled& PerlRegEx::Compile() {
     if (m_pattern.empty() || m_context->context == nullptr) {
         throw RegexFailure{};
     }
-    m_cacheKey.assign(reinterpret_cast<const char*>(&m_options), sizeof m_options);
-    m_cacheKey.append(m_pattern);
-    if (const auto it = m_cache.find(m_cacheKey); it != m_cache.end()) {
-        m_compiled = it->second.get();
-        return *m_compiled;
+    for (const auto& entry : m_cache) {
+        if (entry->options == m_options && entry->pattern == m_pattern) {
+            m_compiled = entry.get();
+            return *m_compiled;
+        }
     }
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
-    auto compiled = std::make_unique<Compiled>();
-    compiled->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(m_pattern.data()), m_pattern.size(),
-                                   m_options, &error, &errorOffset, m_context->context);
-    if (compiled->code == nullptr) {
+    pcre2_code* code =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(m_pattern.data()), m_pattern.size(), m_options,
+                      &error, &errorOffset, m_context->context);
+    if (code == nullptr) {
         throw RegexFailure{};
     }
+    // Only a pattern that compiles is kept, so a failing one costs no allocation of ours.
+    std::unique_ptr<Compiled> compiled;
+    try {
+        compiled = std::make_unique<Compiled>();
+    } catch (...) {
+        pcre2_code_free(code);
+        throw;
+    }
+    compiled->code = code;
+    compiled->options = m_options;
+    compiled->pattern.assign(m_pattern);
+    // Without JIT support (or executable memory) the interpreter runs the pattern instead.
+    compiled->jit = pcre2_jit_compile(compiled->code, PCRE2_JIT_COMPLETE) == 0;
     compiled->matchData = pcre2_match_data_create_from_pattern(compiled->code, nullptr);
     if (compiled->matchData == nullptr) {
         throw RegexFailure{};
@@ -93,17 +110,28 @@ const PerlRegEx::Compiled& PerlRegEx::Compile() {
         m_cache.clear();
     }
     m_compiled = compiled.get();
-    m_cache.emplace(m_cacheKey, std::move(compiled));
+    m_cache.push_back(std::move(compiled));
     return *m_compiled;
 }
 
-// Runs over the whole working copy from `start`, so that ^ and look-behind see the text
-// before the search position.
+// Runs over the whole subject from `start`, so that ^ and look-behind see the text before the
+// search position.
 bool PerlRegEx::Exec(std::size_t start) {
     const Compiled& c = Compile();
     m_matched = false;
-    const int rc = pcre2_match(c.code, reinterpret_cast<PCRE2_SPTR>(m_work.data()), m_work.size(),
-                               start, PCRE2_NOTEMPTY, c.matchData, nullptr);
+    const auto* subject = reinterpret_cast<PCRE2_SPTR>(m_subject.data());
+    int rc = PCRE2_ERROR_JIT_BADOPTION;
+    if (c.jit) {
+        rc = pcre2_jit_match(c.code, subject, m_subject.size(), start, PCRE2_NOTEMPTY, c.matchData,
+                             nullptr);
+    }
+    // The compiled code and the interpreter agree on every match but count their work
+    // differently: whenever the compiled code gives up (a step or stack limit), the
+    // interpreter decides, so a runaway match stays a failure and nothing else becomes one.
+    if (rc < 0 && rc != PCRE2_ERROR_NOMATCH) {
+        rc = pcre2_match(c.code, subject, m_subject.size(), start, PCRE2_NOTEMPTY | PCRE2_NO_JIT,
+                         c.matchData, nullptr);
+    }
     if (rc == PCRE2_ERROR_NOMATCH) {
         return false;
     }
@@ -123,14 +151,14 @@ bool PerlRegEx::Exec(std::size_t start) {
 
 bool PerlRegEx::Match() {
     Compile();
-    if (m_work.empty()) {
+    if (m_subject.empty()) {
         return false;
     }
     return Exec(0);
 }
 
 bool PerlRegEx::MatchAgain() {
-    if (m_position >= m_work.size()) {
+    if (m_position >= m_subject.size()) {
         return false;
     }
     return Exec(m_position);
@@ -158,6 +186,7 @@ void PerlRegEx::Replace() {
         }
     }
     m_work.replace(m_matchStart, m_matchEnd - m_matchStart, m_expansion);
+    m_subject = m_work;
     m_position = m_matchStart + m_expansion.size();
     m_matched = false;
 }
@@ -180,7 +209,10 @@ void PerlRegEx::RegexReplace(std::string_view subject, std::string_view pattern,
 bool PerlRegEx::RegexTest(std::string_view subject, std::string_view pattern) {
     try {
         SetOptions(PCRE2_CASELESS | PCRE2_MULTILINE);
-        SetSubject(subject);
+        // Nothing is replaced, so the caller's text serves as it is.
+        m_subject = subject;
+        m_position = 0;
+        m_matched = false;
         SetPattern(pattern);
         return Match();
     } catch (...) {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace directory {
 
@@ -43,8 +43,12 @@ class PerlRegEx {
     void Replace();
 
     std::uint32_t m_options = 0;
-    std::string m_pattern;
+    // Only read during the call that set it; the compiled form keeps its own copy.
+    std::string_view m_pattern;
     const Compiled* m_compiled = nullptr;
+    // What the engine runs over: the working copy, or the caller's subject when nothing is
+    // replaced.
+    std::string_view m_subject;
     std::string m_work;
     std::size_t m_position = 0;
     std::string m_replacement;
@@ -53,8 +57,7 @@ class PerlRegEx {
     std::size_t m_matchEnd = 0;
     bool m_matched = false;
 
-    std::string m_cacheKey;
-    std::unordered_map<std::string, std::unique_ptr<Compiled>> m_cache;
+    std::vector<std::unique_ptr<Compiled>> m_cache;
     std::size_t m_compileCount = 0;
     struct CompileContext;
     std::unique_ptr<CompileContext> m_context;

@@ -1,5 +1,7 @@
 #include "StringList.h"
 
+#include <algorithm>
+
 namespace directory {
 
 void StringList::Add(int ident, std::string_view text) {
@@ -15,16 +17,19 @@ const StringList::Item* StringList::At(int position) const {
 
 std::vector<std::string> StringList::SplitLines(std::string_view text) {
     text = text.substr(0, text.find('\0'));
+    const auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
     std::vector<std::string> lines;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t brk = text.find_first_of("\r\n", pos);
-        if (brk == std::string_view::npos) {
-            lines.emplace_back(text.substr(pos));
+    // At most one line per break and one after the last; the unused tail is never touched.
+    lines.reserve(static_cast<std::size_t>(std::count_if(text.begin(), text.end(), isBreak)) + 1);
+    const char* const end = text.data() + text.size();
+    const char* pos = text.data();
+    while (pos != end) {
+        const char* const brk = std::find_if(pos, end, isBreak);
+        lines.emplace_back(pos, brk);
+        if (brk == end) {
             break;
         }
-        lines.emplace_back(text.substr(pos, brk - pos));
-        const bool crlf = text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n';
+        const bool crlf = *brk == '\r' && brk + 1 != end && brk[1] == '\n';
         pos = brk + (crlf ? 2 : 1);
     }
     return lines;

@@ -1,6 +1,9 @@
 #include "BatchLookup.h"
 
+#include <algorithm>
 #include <sstream>
+#include <streambuf>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +62,47 @@ TEST_F(Batch, BadInputNeverLosesOrMergesLines) {
     EXPECT_TRUE(rows[2].starts_with("NotFound\t9999999999\t")) << rows[2];
     EXPECT_EQ(rows[3], "NoNumber\t\t\t\t\t\t\t");
     EXPECT_EQ(rows[4], "NoNumber\t\t\t\t\t\t\t");
+}
+
+// Hands the lines out one at a time, as a person typing does, and notes before each further
+// line how many answers had been written by then.
+class Typist : public std::streambuf {
+  public:
+    Typist(std::vector<std::string> lines, const std::ostringstream& out)
+        : m_lines(std::move(lines)), m_out(out) {}
+    std::vector<std::size_t> answeredBefore;
+
+  protected:
+    int_type underflow() override {
+        if (m_next == m_lines.size()) {
+            return traits_type::eof();
+        }
+        const std::string answers = m_out.str();
+        answeredBefore.push_back(
+            static_cast<std::size_t>(std::count(answers.begin(), answers.end(), '\n')));
+        m_current = m_lines[m_next++] + "\n";
+        setg(m_current.data(), m_current.data(), m_current.data() + m_current.size());
+        return traits_type::to_int_type(m_current[0]);
+    }
+    // Nothing more is there until the next line is asked for.
+    std::streamsize showmanyc() override { return 0; }
+
+  private:
+    std::vector<std::string> m_lines;
+    const std::ostringstream& m_out;
+    std::size_t m_next = 0;
+    std::string m_current;
+};
+
+TEST_F(Batch, AnswersEachLineBeforeWaitingForTheNext) {
+    std::ostringstream out;
+    Typist typist({"9123456789", "abc", "9000000000"}, out);
+    std::istream in(&typist);
+    BatchLookup batch(m_directory);
+    batch.LookUpLines(in, out);
+    EXPECT_EQ(typist.answeredBefore, (std::vector<std::size_t>{0, 1, 2}));
+    const std::string answers = out.str();
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), '\n'), 3);
 }
 
 }  // namespace

@@ -1,0 +1,142 @@
+// The batch tool's index against the window's walk over the built-in directory, at a scale
+// the tests leave out: every boundary of every row, a million random numbers, and a million
+// generated texts answered both ways. Prints what it compared, as JSON; exits 1 on any
+// difference.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "BatchLookup.h"
+#include "BuiltinLists.h"
+#include "Cp1251.h"
+#include "Directory.h"
+#include "GeneratedTexts.h"
+#include "NumberOrder.h"
+#include "RangeIndex.h"
+
+namespace {
+
+using directory::Directory;
+
+constexpr int kRandomNumbers = 1'000'000;
+constexpr int kTexts = 1'000'000;
+
+// The window's rule worked row by row: each row, in table order, takes the numbers between
+// its bounds (text comparisons) that no earlier row took.
+std::vector<int> firstRows(const Directory& d, const std::vector<std::string>& sorted) {
+    std::vector<int> rows(sorted.size(), -1);
+    for (int row = 0; row < std::min(d.TableCount[0], directory::kRangeCapacity); ++row) {
+        const auto from = std::lower_bound(sorted.begin(), sorted.end(),
+                                           d.Ranges().NumFrom[row].view(), std::less<>());
+        const auto to = std::upper_bound(sorted.begin(), sorted.end(), d.Ranges().NumTo[row].view(),
+                                         std::less<>());
+        for (auto it = from; it < to; ++it) {
+            int& first = rows[static_cast<std::size_t>(it - sorted.begin())];
+            if (first < 0) {
+                first = row;
+            }
+        }
+    }
+    return rows;
+}
+
+int scanLink(const Directory& d, int row) {
+    const std::string key = std::string(d.Ranges().Opsos[row].view()) + " " +
+                            std::string(d.Ranges().Region[row].view());
+    for (int i = 0; i < std::min(d.TableCount[1], directory::kLinkCapacity); ++i) {
+        if (d.Links().LinkName[i].view() == key) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// The line the window's own lookup gives, written as the tool writes it.
+std::string scanLine(Directory& d, const std::string& utf8Text) {
+    const directory::LookupResult r = d.LookupNumber(directory::Cp1251FromUtf8(utf8Text));
+    constexpr const char* kNames[] = {"Found", "NotFound", "NoNumber", "Credits"};
+    const bool found = r.Outcome == directory::Verdict::Found;
+    const bool hasNumber = found || r.Outcome == directory::Verdict::NotFound;
+    std::string line = kNames[static_cast<int>(r.Outcome)];
+    for (const std::string& field :
+         {hasNumber ? d.Phone : "", found ? d.FoundOpsos : "", found ? d.FoundRegion : "",
+          found ? d.FoundDate : "", r.Link1, r.Link2, r.LogoIndex}) {
+        line += "\t" + field;
+    }
+    return directory::Utf8FromCp1251(line) + "\n";
+}
+
+}  // namespace
+
+int main() {
+    const directory::StringList lists = directory::BuiltinLists();
+    Directory d;
+    d.LoadRanges(lists);
+    d.LoadLinks(lists);
+    const RangeIndex index(d);
+
+    std::vector<std::string> numbers;
+    for (int row = 0; row < d.TableCount[0]; ++row) {
+        for (const std::string_view bound :
+             {d.Ranges().NumFrom[row].view(), d.Ranges().NumTo[row].view()}) {
+            if (directory::isNumberText(bound)) {
+                const long long n = std::stoll(std::string(bound));
+                for (const long long m : {n - 1, n, n + 1}) {
+                    numbers.push_back(std::to_string(m));
+                }
+            }
+        }
+    }
+    const std::size_t boundaries = numbers.size();
+    std::mt19937_64 random(20101214);
+    for (int i = 0; i < kRandomNumbers; ++i) {
+        numbers.push_back(std::to_string(9000000000 + random() % 1000000000));
+    }
+    std::erase_if(numbers, [](const std::string& n) { return !directory::isNumberText(n); });
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    const std::vector<int> rows = firstRows(d, numbers);
+    std::size_t numberDifferences = 0;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const int row = index.firstRow(directory::numberIndex(numbers[i]));
+        if (row != rows[i] || (row >= 0 && index.linkRow(row) != scanLink(d, row))) {
+            if (++numberDifferences <= 5) {
+                std::fprintf(stderr, "differs: %s\n", numbers[i].c_str());
+            }
+        }
+    }
+
+    GeneratedTexts texts;
+    std::string text;
+    std::string input;
+    std::vector<std::string> expected;
+    for (int i = 0; i < kTexts; ++i) {
+        texts.next(text);
+        input.append(text).push_back('\n');
+        expected.push_back(scanLine(d, text));
+    }
+    std::istringstream in(input);
+    std::ostringstream out;
+    BatchLookup batch(d);
+    batch.LookUpLines(in, out);
+    std::istringstream answers(out.str());
+    std::size_t textDifferences = 0;
+    std::string answer;
+    for (const std::string& line : expected) {
+        if (!std::getline(answers, answer) || answer + "\n" != line) {
+            ++textDifferences;
+        }
+    }
+
+    std::printf(
+        "{\"numbers\": %zu, \"boundary_numbers\": %zu, \"numbers_differing\": %zu, "
+        "\"texts\": %d, \"texts_differing\": %zu}\n",
+        numbers.size(), boundaries, numberDifferences, kTexts, textDifferences);
+    return numberDifferences == 0 && textDifferences == 0 ? 0 : 1;
+}

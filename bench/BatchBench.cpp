@@ -1,0 +1,76 @@
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <sstream>
+#include <streambuf>
+#include <string>
+
+#include "AllocationCounter.h"
+#include "BatchLookup.h"
+#include "BuiltinLists.h"
+#include "Directory.h"
+#include "GeneratedTexts.h"
+
+namespace {
+
+constexpr int kTexts = 1'000'000;
+
+// Takes the answers and keeps nothing but their size.
+class CountingSink : public std::streambuf {
+  public:
+    std::size_t bytes = 0;
+
+  protected:
+    std::streamsize xsputn(const char*, std::streamsize n) override {
+        bytes += static_cast<std::size_t>(n);
+        return n;
+    }
+    int_type overflow(int_type c) override {
+        ++bytes;
+        return c;
+    }
+};
+
+const std::string& generatedInput() {
+    static const std::string input = [] {
+        GeneratedTexts texts;
+        std::string all;
+        std::string text;
+        for (int i = 0; i < kTexts; ++i) {
+            texts.next(text);
+            all.append(text).push_back('\n');
+        }
+        return all;
+    }();
+    return input;
+}
+
+// A million texts through the batch lookup, one line each, on one thread: reading, the
+// lookup and the answers, without the terminal or the disk.
+void BM_BatchLookup(benchmark::State& state) {
+    directory::Directory d;
+    const directory::StringList lists = directory::BuiltinLists();
+    d.LoadRanges(lists);
+    d.LoadLinks(lists);
+    BatchLookup batch(d);
+    const std::string& input = generatedInput();
+    CountingSink sink;
+    std::ostream out(&sink);
+    std::size_t allocations = 0;
+    for (auto _ : state) {
+        std::istringstream in(input);
+        const std::size_t before = allocationCount();
+        batch.LookUpLines(in, out);
+        allocations += allocationCount() - before;
+    }
+    state.SetItemsProcessed(state.iterations() * kTexts);
+    state.counters["allocs_per_text"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations() * kTexts);
+    state.counters["out_MB"] =
+        static_cast<double>(sink.bytes) / 1e6 / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_BatchLookup)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,200 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "AllocationCounter.h"
+#include "BuiltinLists.h"
+#include "Directory.h"
+
+namespace {
+
+using directory::Directory;
+using directory::Verdict;
+
+// The whole start-up load: unpacking the built-in lists and filling both tables.
+void BM_StartupLoad(benchmark::State& state) {
+    for (auto _ : state) {
+        Directory d;
+        const directory::StringList lists = directory::BuiltinLists();
+        d.LoadRanges(lists);
+        d.LoadLinks(lists);
+        benchmark::DoNotOptimize(d.TableCount);
+    }
+}
+BENCHMARK(BM_StartupLoad)->Unit(benchmark::kMillisecond);
+
+const directory::StringList& builtinLists() {
+    static const directory::StringList lists = directory::BuiltinLists();
+    return lists;
+}
+
+// Its parts, to show where the time goes.
+void BM_Unpack(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(directory::BuiltinLists());
+    }
+}
+BENCHMARK(BM_Unpack)->Unit(benchmark::kMillisecond);
+
+void BM_LoadRanges(benchmark::State& state) {
+    Directory d;
+    for (auto _ : state) {
+        d.LoadRanges(builtinLists());
+        benchmark::DoNotOptimize(d.TableCount);
+    }
+}
+BENCHMARK(BM_LoadRanges)->Unit(benchmark::kMillisecond);
+
+void BM_LoadLinks(benchmark::State& state) {
+    Directory d;
+    for (auto _ : state) {
+        d.LoadLinks(builtinLists());
+        benchmark::DoNotOptimize(d.TableCount);
+    }
+}
+BENCHMARK(BM_LoadLinks)->Unit(benchmark::kMillisecond);
+
+Directory& loadedDirectory() {
+    static Directory* d = [] {
+        auto* loaded = new Directory;
+        loaded->LoadRanges(builtinLists());
+        loaded->LoadLinks(builtinLists());
+        return loaded;
+    }();
+    return *d;
+}
+
+// The first row that holds the number, by the plain text comparisons; -1 for none.
+int firstRow(const Directory& d, std::string_view number) {
+    const directory::RangeTable& t = d.Ranges();
+    for (int row = 0; row < d.TableCount[0]; ++row) {
+        if (t.NumFrom[row].view() <= number && number <= t.NumTo[row].view()) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+// A number that only the last row holds, so the scan walks the whole table.
+std::string lastRowNumber() {
+    const Directory& d = loadedDirectory();
+    const int last = d.TableCount[0] - 1;
+    for (const std::string_view bound :
+         {d.Ranges().NumTo[last].view(), d.Ranges().NumFrom[last].view()}) {
+        if (firstRow(d, bound) == last) {
+            return std::string(bound);
+        }
+    }
+    return {};
+}
+
+std::string numberInNoRange() {
+    for (std::uint64_t n = 9000000000; n <= 9999999999; n += 9973) {
+        const std::string number = std::to_string(n);
+        if (firstRow(loadedDirectory(), number) < 0) {
+            return number;
+        }
+    }
+    return {};
+}
+
+enum class Typed { LastRow, NoRange, NoNumber, CreditWord };
+
+struct LookupCase {
+    std::string text;
+    Verdict expected;
+};
+
+LookupCase makeCase(Typed typed) {
+    switch (typed) {
+        case Typed::LastRow:
+            return {lastRowNumber(), Verdict::Found};
+        case Typed::NoRange:
+            return {numberInNoRange(), Verdict::NotFound};
+        case Typed::NoNumber:
+            // Parentheses are no separators.
+            return {"+7 (912) 345-67-89", Verdict::NoNumber};
+        case Typed::CreditWord:
+            return {"\xC0\xE2\xF2\xEE\xF0", Verdict::Credits};  // Автор
+    }
+    return {};
+}
+
+void BM_LookupNumber(benchmark::State& state, Typed typed) {
+    Directory& d = loadedDirectory();
+    const LookupCase c = makeCase(typed);
+    if (d.LookupNumber(c.text).Outcome != c.expected) {
+        state.SkipWithError("unexpected verdict");
+        return;
+    }
+    const std::size_t before = allocationCount();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(d.LookupNumber(c.text));
+    }
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocationCount() - before),
+                                                  benchmark::Counter::kAvgIterations);
+}
+BENCHMARK_CAPTURE(BM_LookupNumber, last_range_row, Typed::LastRow)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LookupNumber, in_no_range, Typed::NoRange)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LookupNumber, no_number, Typed::NoNumber)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LookupNumber, credit_word, Typed::CreditWord)->Unit(benchmark::kMicrosecond);
+
+// The helpers' own work in the steady state must allocate nothing: what a call needs it
+// keeps from the calls before.
+template <typename Call>
+void measureHelper(benchmark::State& state, Call call) {
+    call();
+    const std::size_t before = allocationCount();
+    for (auto _ : state) {
+        call();
+    }
+    const std::size_t allocations = allocationCount() - before;
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    if (allocations != 0) {
+        state.SkipWithError("the helper allocates in the steady state");
+    }
+}
+
+const std::string kTyped = "+7 912 345-67-89, again 8 (903) 000 11 22";
+
+void BM_RegexTest(benchmark::State& state) {
+    directory::PerlRegEx pre;
+    measureHelper(state, [&] {
+        benchmark::DoNotOptimize(pre.RegexTest(kTyped, directory::patterns::kKeyword));
+        benchmark::DoNotOptimize(pre.RegexTest(kTyped, directory::patterns::kCredits));
+    });
+}
+BENCHMARK(BM_RegexTest);
+
+void BM_RegexExtract(benchmark::State& state) {
+    directory::PerlRegEx pre;
+    std::string number;
+    std::string field;
+    const std::string& line = builtinLists().At(0)->Lines.back();
+    measureHelper(state, [&] {
+        pre.RegexExtract(directory::patterns::kNumber, directory::patterns::kNumberReplacement,
+                         kTyped, number);
+        pre.RegexExtract(R"(^\d{3};\d{7};\d{7};.+?;(.+?);)", R"(\1)", line, field);
+        benchmark::DoNotOptimize(number);
+        benchmark::DoNotOptimize(field);
+    });
+}
+BENCHMARK(BM_RegexExtract);
+
+void BM_RegexReplace(benchmark::State& state) {
+    directory::PerlRegEx pre;
+    std::string grouped;
+    measureHelper(state, [&] {
+        pre.RegexReplace("9123456789", directory::patterns::kGrouping,
+                         directory::patterns::kGroupingReplacement, grouped);
+        benchmark::DoNotOptimize(grouped);
+    });
+}
+BENCHMARK(BM_RegexReplace);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,100 @@
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+#include "Fonts.h"
+#include "LinkOpener.h"
+#include "RandomSource.h"
+#include "Skin.h"
+#include "SotoskopApplication.h"
+#include "SoundOutput.h"
+#include "Unit1.h"
+
+namespace {
+
+class SilentOutput : public SoundOutput {
+  public:
+    bool HasDevice() override { return false; }
+    void Play(const QByteArray&) override {}
+    void Stop() override {}
+};
+
+class NoOpener : public LinkOpener {
+  public:
+    bool Open(const QString&) override { return true; }
+};
+
+// The same banners every run; a new one each time one is asked for.
+class SteppingRandom : public RandomSource {
+  public:
+    void Randomize() override {}
+    int Random(int bound) override { return ++m_next % bound; }
+
+  private:
+    int m_next = 0;
+};
+
+Tf* g_window = nullptr;
+
+void sendKey(Qt::Key key, const QString& text) {
+    QTest::sendKeyEvent(QTest::Click, g_window->edtPhone, key, text, Qt::NoModifier);
+}
+
+// One keystroke as the user makes it, up to the repainted window: the last digit of a number
+// (a found number fills the whole panel), then Backspace (the panel falls back to the
+// invalid-number message), and so on in turn.
+void BM_Keystroke(benchmark::State& state) {
+    QLineEdit* edit = g_window->edtPhone;
+    edit->setText(QStringLiteral("912345678"));
+    g_window->repaint();
+    bool digit = true;
+    for (auto _ : state) {
+        if (digit) {
+            sendKey(Qt::Key_9, QStringLiteral("9"));
+        } else {
+            sendKey(Qt::Key_Backspace, QString());
+        }
+        g_window->repaint();
+        digit = !digit;
+    }
+    if (g_window->lblPhone->text().isEmpty() || edit->text().size() < 9) {
+        state.SkipWithError("the keystrokes did not reach the window");
+    }
+}
+BENCHMARK(BM_Keystroke)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // As the program starts, on the offscreen platform unless told otherwise.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qputenv("QT_FONT_DPI", "96");
+    QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    SotoskopApplication app(qtArgc, qtArgv);
+    LoadBuiltinFonts();
+    Skin::apply(app);
+
+    NoOpener opener;
+    Tf window({std::make_unique<SilentOutput>(), &opener, std::make_unique<SteppingRandom>()});
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        return 1;
+    }
+    window.activateWindow();
+    g_window = &window;
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
