@@ -525,10 +525,11 @@ void TfTest::twoBannersAlternateStrictly() {
 void TfTest::bannerTimer() {
     QSignalSpy ticks(m_tf->Timer1, &QTimer::timeout);
     const int before = m_tf->LImage1->ListIndex();
-    // Typing leaves the rotation alone.
+    const int remaining = m_tf->Timer1->remainingTime();
+    // Typing leaves the rotation alone: the banner stays and the period is not restarted.
     type(u"9538400000"_qs);
     QCOMPARE(m_tf->LImage1->ListIndex(), before);
-    QCOMPARE(m_tf->Timer1->remainingTime() > 29000, true);
+    QVERIFY(m_tf->Timer1->remainingTime() <= remaining);
     m_tf->Timer1->setInterval(5);
     QVERIFY(ticks.wait(1000));
     QVERIFY(m_tf->LImage1->ListIndex() != before);

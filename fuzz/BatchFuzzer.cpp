@@ -1,0 +1,130 @@
+// The batch tool's reading, decoding and writing over arbitrary bytes: one answer per line,
+// each the window's verdict for that line.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "BatchLookup.h"
+#include "BuiltinLists.h"
+#include "Cp1251.h"
+#include "FuzzCheck.h"
+
+namespace {
+
+directory::Directory* LoadedDirectory() {
+    auto* dir = new directory::Directory;
+    const directory::StringList lists = directory::BuiltinLists();
+    dir->LoadRanges(lists);
+    dir->LoadLinks(lists);
+    return dir;
+}
+
+BatchLookup& Batch() {
+    static BatchLookup* batch = new BatchLookup(*LoadedDirectory());
+    return *batch;
+}
+
+// A directory of its own, so that nothing the tool does to its directory can hide here.
+directory::Directory& Window() {
+    static directory::Directory* dir = LoadedDirectory();
+    return *dir;
+}
+
+std::string_view VerdictName(directory::Verdict v) {
+    switch (v) {
+        case directory::Verdict::Found:
+            return "Found";
+        case directory::Verdict::NotFound:
+            return "NotFound";
+        case directory::Verdict::NoNumber:
+            return "NoNumber";
+        case directory::Verdict::Credits:
+            return "Credits";
+    }
+    return {};
+}
+
+// The answer line the tool owes for one input line, from the window's own lookup.
+std::string Expected(std::string_view line) {
+    directory::Directory& dir = Window();
+    const directory::LookupResult r = dir.LookupNumber(directory::Cp1251FromUtf8(line));
+    const bool found = r.Outcome == directory::Verdict::Found;
+    const bool number = found || r.Outcome == directory::Verdict::NotFound;
+    std::string row(VerdictName(r.Outcome));
+    for (const std::string_view field :
+         {number ? std::string_view(dir.Phone) : std::string_view(),
+          found ? std::string_view(dir.FoundOpsos) : std::string_view(),
+          found ? std::string_view(dir.FoundRegion) : std::string_view(),
+          found ? std::string_view(dir.FoundDate) : std::string_view(), std::string_view(r.Link1),
+          std::string_view(r.Link2), std::string_view(r.LogoIndex)}) {
+        row.append(1, '\t').append(field);
+    }
+    return directory::Utf8FromCp1251(row);
+}
+
+bool ValidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t len = lead < 0x80             ? 1
+                                : (lead & 0xE0) == 0xC0 ? 2
+                                : (lead & 0xF0) == 0xE0 ? 3
+                                                        : 0;
+        if (len == 0 || i + len > text.size() || (len == 2 && lead < 0xC2)) {
+            return false;
+        }
+        for (std::size_t k = 1; k < len; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        i += len;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Batch();
+    Window();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string input(reinterpret_cast<const char*>(data), size);
+
+    // Every byte of the code page survives the way out and back in.
+    Require(directory::Cp1251FromUtf8(directory::Utf8FromCp1251(input)) == input,
+            "the code page round-trips through UTF-8");
+
+    std::istringstream in(input);
+    std::ostringstream out;
+    Batch().LookUpLines(in, out);
+    const std::string answers = out.str();
+
+    const auto lines = static_cast<std::size_t>(std::count(input.begin(), input.end(), '\n')) +
+                       (!input.empty() && input.back() != '\n' ? 1 : 0);
+    Require(static_cast<std::size_t>(std::count(answers.begin(), answers.end(), '\n')) == lines,
+            "one answer per input line");
+    Require(answers.empty() || answers.back() == '\n', "every answer ends its line");
+    Require(ValidUtf8(answers), "answers are UTF-8");
+
+    // Line by line: LF ends a line, and a CR right before it belongs to the break.
+    std::string_view rest = input;
+    std::string_view given = answers;
+    while (!rest.empty()) {
+        std::string_view line = rest.substr(0, rest.find('\n'));
+        rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        const std::string_view answer = given.substr(0, given.find('\n'));
+        given.remove_prefix(answer.size() + 1);
+        Require(answer == Expected(line), "each answer is the window's verdict for its line");
+    }
+    return 0;
+}
