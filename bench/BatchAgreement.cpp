@@ -19,6 +19,7 @@
 #include "GeneratedTexts.h"
 #include "NumberOrder.h"
 #include "RangeIndex.h"
+#include "ReferenceScan.h"
 
 namespace {
 
@@ -26,51 +27,6 @@ using directory::Directory;
 
 constexpr int kRandomNumbers = 1'000'000;
 constexpr int kTexts = 1'000'000;
-
-// The window's rule worked row by row: each row, in table order, takes the numbers between
-// its bounds (text comparisons) that no earlier row took.
-std::vector<int> firstRows(const Directory& d, const std::vector<std::string>& sorted) {
-    std::vector<int> rows(sorted.size(), -1);
-    for (int row = 0; row < std::min(d.TableCount[0], directory::kRangeCapacity); ++row) {
-        const auto from = std::lower_bound(sorted.begin(), sorted.end(),
-                                           d.Ranges().NumFrom[row].view(), std::less<>());
-        const auto to = std::upper_bound(sorted.begin(), sorted.end(), d.Ranges().NumTo[row].view(),
-                                         std::less<>());
-        for (auto it = from; it < to; ++it) {
-            int& first = rows[static_cast<std::size_t>(it - sorted.begin())];
-            if (first < 0) {
-                first = row;
-            }
-        }
-    }
-    return rows;
-}
-
-int scanLink(const Directory& d, int row) {
-    const std::string key = std::string(d.Ranges().Opsos[row].view()) + " " +
-                            std::string(d.Ranges().Region[row].view());
-    for (int i = 0; i < std::min(d.TableCount[1], directory::kLinkCapacity); ++i) {
-        if (d.Links().LinkName[i].view() == key) {
-            return i;
-        }
-    }
-    return -1;
-}
-
-// The line the window's own lookup gives, written as the tool writes it.
-std::string scanLine(Directory& d, const std::string& utf8Text) {
-    const directory::LookupResult r = d.LookupNumber(directory::Cp1251FromUtf8(utf8Text));
-    constexpr const char* kNames[] = {"Found", "NotFound", "NoNumber", "Credits"};
-    const bool found = r.Outcome == directory::Verdict::Found;
-    const bool hasNumber = found || r.Outcome == directory::Verdict::NotFound;
-    std::string line = kNames[static_cast<int>(r.Outcome)];
-    for (const std::string& field :
-         {hasNumber ? d.Phone : "", found ? d.FoundOpsos : "", found ? d.FoundRegion : "",
-          found ? d.FoundDate : "", r.Link1, r.Link2, r.LogoIndex}) {
-        line += "\t" + field;
-    }
-    return directory::Utf8FromCp1251(line) + "\n";
-}
 
 }  // namespace
 
@@ -101,11 +57,11 @@ int main() {
     std::erase_if(numbers, [](const std::string& n) { return !directory::isNumberText(n); });
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    const std::vector<int> rows = firstRows(d, numbers);
+    const std::vector<int> rows = reference::firstRows(d, numbers);
     std::size_t numberDifferences = 0;
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         const int row = index.firstRow(directory::numberIndex(numbers[i]));
-        if (row != rows[i] || (row >= 0 && index.linkRow(row) != scanLink(d, row))) {
+        if (row != rows[i] || (row >= 0 && index.linkRow(row) != reference::firstLinkRow(d, row))) {
             if (++numberDifferences <= 5) {
                 std::fprintf(stderr, "differs: %s\n", numbers[i].c_str());
             }
@@ -119,7 +75,7 @@ int main() {
     for (int i = 0; i < kTexts; ++i) {
         texts.next(text);
         input.append(text).push_back('\n');
-        expected.push_back(scanLine(d, text));
+        expected.push_back(reference::toolLine(d, text));
     }
     std::istringstream in(input);
     std::ostringstream out;

@@ -17,13 +17,6 @@
 
 namespace {
 
-class SilentOutput : public SoundOutput {
-  public:
-    bool HasDevice() override { return false; }
-    void Play(const QByteArray&) override {}
-    void Stop() override {}
-};
-
 class NoOpener : public LinkOpener {
   public:
     bool Open(const QString&) override { return true; }
@@ -85,7 +78,7 @@ int main(int argc, char** argv) {
     Skin::apply(app);
 
     NoOpener opener;
-    Tf window({std::make_unique<SilentOutput>(), &opener, std::make_unique<SteppingRandom>()});
+    Tf window({std::make_unique<NoSoundDevice>(), &opener, std::make_unique<SteppingRandom>()});
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {
         return 1;

@@ -14,3 +14,12 @@ class SoundOutput {
     virtual void Play(const QByteArray& wav) = 0;
     virtual void Stop() = 0;
 };
+
+// A system without a sound device: every sound is silence. For tools that read the sounds
+// without playing them.
+class NoSoundDevice : public SoundOutput {
+  public:
+    bool HasDevice() override { return false; }
+    void Play(const QByteArray&) override {}
+    void Stop() override {}
+};

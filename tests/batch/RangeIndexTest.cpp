@@ -15,45 +15,21 @@
 #include "BuiltinLists.h"
 #include "Cp1251.h"
 #include "NumberOrder.h"
+#include "ReferenceScan.h"
 
 namespace {
 
 using directory::Directory;
 
-// The window's rule, worked the other way round: the rows in table order, each taking the
-// numbers between its bounds (plain text comparisons) that no earlier row took.
+// The first containing row of each number, by the plain text rule.
 std::map<std::string, int> firstRows(const Directory& d, const std::set<std::string>& numbers) {
     const std::vector<std::string> sorted(numbers.begin(), numbers.end());
-    std::vector<int> rows(sorted.size(), -1);
-    for (int row = 0; row < std::min(d.TableCount[0], directory::kRangeCapacity); ++row) {
-        const auto from = std::lower_bound(sorted.begin(), sorted.end(),
-                                           d.Ranges().NumFrom[row].view(), std::less<>());
-        const auto to = std::upper_bound(sorted.begin(), sorted.end(), d.Ranges().NumTo[row].view(),
-                                         std::less<>());
-        for (auto it = from; it < to; ++it) {
-            int& first = rows[static_cast<std::size_t>(it - sorted.begin())];
-            if (first < 0) {
-                first = row;
-            }
-        }
-    }
+    const std::vector<int> rows = reference::firstRows(d, sorted);
     std::map<std::string, int> result;
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         result.emplace(sorted[i], rows[i]);
     }
     return result;
-}
-
-int scanLink(const Directory& d, int row) {
-    const directory::RangeTable& t = d.Ranges();
-    const std::string key =
-        std::string(t.Opsos[row].view()) + " " + std::string(t.Region[row].view());
-    for (int i = 0; i < std::min(d.TableCount[1], directory::kLinkCapacity); ++i) {
-        if (d.Links().LinkName[i].view() == key) {
-            return i;
-        }
-    }
-    return -1;
 }
 
 std::string numberText(long long n) {
@@ -86,7 +62,7 @@ void expectSameAsScan(const Directory& d, const std::set<std::string>& numbers) 
     for (const auto& [number, row] : firstRows(d, numbers)) {
         ASSERT_EQ(index.firstRow(directory::numberIndex(number)), row) << number;
         if (row >= 0) {
-            ASSERT_EQ(index.linkRow(row), scanLink(d, row)) << number;
+            ASSERT_EQ(index.linkRow(row), reference::firstLinkRow(d, row)) << number;
         }
     }
 }
@@ -162,21 +138,6 @@ TEST_F(BuiltinIndex, AgreesWithTheScanAtEveryBoundaryAndOnRandomNumbers) {
     expectSameAsScan(d, numbers);
 }
 
-// The line the window's own lookup gives, written as the tool writes it.
-std::string scanLine(Directory& d, const std::string& utf8Text) {
-    const directory::LookupResult r = d.LookupNumber(directory::Cp1251FromUtf8(utf8Text));
-    constexpr const char* kNames[] = {"Found", "NotFound", "NoNumber", "Credits"};
-    const bool found = r.Outcome == directory::Verdict::Found;
-    const bool hasNumber = found || r.Outcome == directory::Verdict::NotFound;
-    std::string line = kNames[static_cast<int>(r.Outcome)];
-    for (const std::string& field :
-         {hasNumber ? d.Phone : "", found ? d.FoundOpsos : "", found ? d.FoundRegion : "",
-          found ? d.FoundDate : "", r.Link1, r.Link2, r.LogoIndex}) {
-        line += "\t" + field;
-    }
-    return directory::Utf8FromCp1251(line) + "\n";
-}
-
 // Texts as typed: boundary numbers in the forms the number pattern reads, inside words,
 // several in one text; credit words and numbers in any case and form; near misses.
 std::vector<std::string> textsAround(const std::set<std::string>& numbers) {
@@ -239,7 +200,7 @@ TEST_F(BuiltinIndex, ToolLinesEqualTheWindowsLookup) {
     std::string expected;
     for (const std::string& text : texts) {
         input += text + "\n";
-        expected += scanLine(d, text);
+        expected += reference::toolLine(d, text);
     }
     std::istringstream in(input);
     std::ostringstream out;

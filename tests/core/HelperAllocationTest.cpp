@@ -1,33 +1,11 @@
 // Its own program: it counts every operator new, which no other suite should have to carry.
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "AllocationCounter.h"
 #include "Directory.h"
 #include "PerlRegEx.h"
-
-namespace {
-std::atomic<std::size_t> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace directory {
 namespace {
@@ -49,11 +27,11 @@ TEST(HelperAllocation, SteadyStateCallsAllocateNothing) {
         pre.RegexExtract(R"(^\d{3};\d{7};\d{7};.+?;(.+?);)", R"(\1)", line, field);
     };
     calls();
-    const std::size_t before = g_allocations.load();
+    const std::size_t before = allocationCount();
     for (int i = 0; i < 100; ++i) {
         calls();
     }
-    EXPECT_EQ(g_allocations.load() - before, 0u);
+    EXPECT_EQ(allocationCount() - before, 0u);
     EXPECT_EQ(grouped, "+7 903 000 1122");
     EXPECT_EQ(field, "Kray");
 }

@@ -14,13 +14,6 @@
 
 namespace {
 
-class SilentOutput : public SoundOutput {
-  public:
-    bool HasDevice() override { return false; }
-    void Play(const QByteArray&) override {}
-    void Stop() override {}
-};
-
 struct BmpHeader {
     int width = 0;
     int height = 0;
@@ -118,7 +111,7 @@ void MediaTest::logos() {
 }
 
 void MediaTest::sounds() {
-    const WaveList waves = WaveList::FromResources("WL1", std::make_unique<SilentOutput>());
+    const WaveList waves = WaveList::FromResources("WL1", std::make_unique<NoSoundDevice>());
     QCOMPARE(waves.Count(), 3);
     const int idents[] = {1, 2, 0};
     const int sizes[] = {7468, 9028, 21358};

@@ -21,13 +21,6 @@ constexpr int kMargin = 12;
 constexpr int kSheetWidth = 1000;
 constexpr QColor kPanel{240, 240, 240};
 
-class SilentOutput : public SoundOutput {
-  public:
-    bool HasDevice() override { return false; }
-    void Play(const QByteArray&) override {}
-    void Stop() override {}
-};
-
 QPixmap Transparent(const QImage& image) {
     QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setMask(QBitmap::fromImage(
@@ -71,7 +64,7 @@ int main(int argc, char** argv) {
     const BitmapList banners = BitmapList::FromResources(QStringLiteral("GL1"));
     const BitmapList logos = BitmapList::FromResources(QStringLiteral("GL2"));
     const WaveList sounds =
-        WaveList::FromResources(QStringLiteral("WL1"), std::make_unique<SilentOutput>());
+        WaveList::FromResources(QStringLiteral("WL1"), std::make_unique<NoSoundDevice>());
 
     QImage sheet(kSheetWidth, 2400, QImage::Format_RGB32);
     sheet.fill(kPanel);
