@@ -7,6 +7,7 @@
 #include "DesktopLinkOpener.h"
 #include "Fonts.h"
 #include "MediaResources.h"
+#include "Pictures.h"
 #include "Skin.h"
 #include "SotoskopApplication.h"
 #include "Unit1.h"
@@ -29,9 +30,8 @@ int main(int /*argc*/, char** argv) {
     SotoskopApplication::setDesktopFileName(QStringLiteral("example.kedr.Sotoskop"));
     // The PNG twin of the application icon: its reader is built in, where the icon format's
     // would be loaded as a plugin before the window can show.
-    QPixmap icon;
-    icon.loadFromData(ReadResource(QStringLiteral(":/media/icons/app.png")));
-    SotoskopApplication::setWindowIcon(QIcon(icon));
+    SotoskopApplication::setWindowIcon(QIcon(QPixmap::fromImage(
+        ReadPicture(ReadResource(QStringLiteral(":/media/icons/app.png")), "PNG"))));
     LoadBuiltinFonts();
     Skin::apply(app);
 

@@ -4,6 +4,7 @@
 
 #include "MediaManifest.h"
 #include "MediaResources.h"
+#include "Pictures.h"
 
 BitmapList::BitmapList(std::vector<Item> items) : m_items(std::move(items)) {}
 
@@ -29,7 +30,7 @@ QImage BitmapList::Picture(int position) const {
         return {};
     }
     if (item->Picture.isNull() && !item->Data.isEmpty()) {
-        item->Picture = QImage::fromData(item->Data);
+        item->Picture = ReadPicture(item->Data, "BMP");
         item->Data.clear();
     }
     return item->Picture;

@@ -17,6 +17,7 @@
 #include "MediaManifest.h"
 #include "MediaResources.h"
 #include "OsError.h"
+#include "Pictures.h"
 #include "RandomSource.h"
 #include "Skin.h"
 #include "SotoskopApplication.h"
@@ -75,7 +76,7 @@ QFrame* MakeBevel(QWidget* parent, const QRect& geometry) {
 // A picture drawn transparent: pixels of the colour of its bottom-left pixel let the panel
 // show through.
 QPixmap TransparentPicture(const QString& path) {
-    const QImage image = QImage::fromData(ReadResource(path));
+    const QImage image = ReadPicture(ReadResource(path), "BMP");
     if (image.isNull()) {
         return {};
     }
@@ -115,10 +116,10 @@ Tf::Tf(TfServices services, QWidget* parent)
       m_random(std::move(services.random)),
       m_opener(services.opener) {
     setWindowTitle(kApplicationTitle);
-    // The window's own icon shows nothing; the task bar keeps the application icon.
-    QPixmap titleIcon;
-    titleIcon.loadFromData(ReadResource(QStringLiteral(":/media/icons/window.ico")));
-    setTitleIcon(QIcon(titleIcon));
+    // The window's own icon shows nothing; the task bar keeps the application icon. Read from
+    // the PNG twin, as the application icon is.
+    setTitleIcon(QIcon(QPixmap::fromImage(
+        ReadPicture(ReadResource(QStringLiteral(":/media/icons/window.png")), "PNG"))));
     CreateControls();
     // The banner period counts from the creation of the window.
     Timer1 = new QTimer(this);

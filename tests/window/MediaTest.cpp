@@ -165,11 +165,15 @@ void MediaTest::windowIconShowsNothing() {
     QCOMPARE(int(p[7]), 32);
     QCOMPARE(int(p[8]), 16);
 
+    // The window reads the PNG twin; both must be the same blank picture.
     const QImage icon = QImage::fromData(bytes, "ICO");
-    QCOMPARE(icon.size(), QSize(32, 32));
-    for (int y = 0; y < icon.height(); ++y) {
-        for (int x = 0; x < icon.width(); ++x) {
-            QCOMPARE(qAlpha(icon.pixel(x, y)), 0);
+    const QImage twin = QImage::fromData(ReadResource(":/media/icons/window.png"), "PNG");
+    for (const QImage& image : {icon, twin}) {
+        QCOMPARE(image.size(), QSize(32, 32));
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                QCOMPARE(qAlpha(image.pixel(x, y)), 0);
+            }
         }
     }
 }

@@ -98,6 +98,7 @@ void MediaGenerator::build(const QString& family) {
     QImage blank(32, 32, QImage::Format_ARGB32);
     blank.fill(Qt::transparent);
     add(QStringLiteral("media/icons/window.ico"), encodeIco4(blank, vgaPalette()));
+    add(QStringLiteral("media/icons/window.png"), encodePng(blank));
     const QImage handset = paintHandsetIcon();
     add(QStringLiteral("media/icons/app.ico"), encodeIco4(handset, vgaPalette()));
     add(QStringLiteral("media/icons/app.png"), encodePng(handset));
