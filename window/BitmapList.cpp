@@ -11,8 +11,8 @@ BitmapList::BitmapList(std::vector<Item> items) : m_items(std::move(items)) {}
 BitmapList BitmapList::FromResources(const QString& list) {
     std::vector<Item> items;
     for (const MediaManifestEntry& entry : ReadManifest(ReadResource(kMediaManifest), list)) {
-        items.push_back({QImage(), entry.Ident, entry.Description,
-                         ReadResource(QStringLiteral(":/") + entry.File)});
+        items.push_back(
+            {QImage(), entry.Ident, entry.Description, QStringLiteral(":/") + entry.File});
     }
     return BitmapList(std::move(items));
 }
@@ -29,9 +29,9 @@ QImage BitmapList::Picture(int position) const {
     if (item == nullptr) {
         return {};
     }
-    if (item->Picture.isNull() && !item->Data.isEmpty()) {
-        item->Picture = ReadPicture(item->Data, "BMP");
-        item->Data.clear();
+    if (item->Picture.isNull() && !item->Source.isEmpty()) {
+        item->Picture = ReadPicture(ReadResource(item->Source), "BMP");
+        item->Source.clear();
     }
     return item->Picture;
 }

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -15,16 +14,16 @@ class BitmapList {
         QImage Picture;
         int Ident = 0;
         QString Description;
-        // The unpacked file, while its picture has not been drawn yet.
-        QByteArray Data;
+        // The built-in file the picture is read from, until it has been.
+        QString Source;
     };
 
     BitmapList() = default;
     explicit BitmapList(std::vector<Item> items);
 
-    // The items of one list of the media manifest, unpacked from the resources. A picture is
-    // decoded the first time it is asked for: the window shows one banner and at most one
-    // logo at a time, and decoding all forty would hold up its first paint.
+    // The items of one list of the media manifest. A picture is unpacked and decoded the
+    // first time it is asked for: the window shows one banner and at most one logo at a time,
+    // and unpacking all forty would hold up its first paint.
     static BitmapList FromResources(const QString& list);
 
     int Count() const { return int(m_items.size()); }

@@ -11,7 +11,7 @@ WaveList::WaveList(std::unique_ptr<SoundOutput> output, std::vector<Item> items)
 WaveList WaveList::FromResources(const QString& list, std::unique_ptr<SoundOutput> output) {
     std::vector<Item> items;
     for (const MediaManifestEntry& entry : ReadManifest(ReadResource(kMediaManifest), list)) {
-        items.push_back({ReadResource(QStringLiteral(":/") + entry.File), entry.Ident});
+        items.push_back({QByteArray(), entry.Ident, QStringLiteral(":/") + entry.File});
     }
     return WaveList(std::move(output), std::move(items));
 }
@@ -20,7 +20,12 @@ QByteArray WaveList::Wave(int position) const {
     if (position < 0 || position >= Count()) {
         return {};
     }
-    return m_items[std::size_t(position)].Wave;
+    Item& item = m_items[std::size_t(position)];
+    if (!item.Source.isEmpty()) {
+        item.Wave = ReadResource(item.Source);
+        item.Source.clear();
+    }
+    return item.Wave;
 }
 
 int WaveList::Ident(int position) const {

@@ -16,11 +16,14 @@ class WaveList {
     struct Item {
         QByteArray Wave;
         int Ident = 0;
+        // The built-in file the sound is read from, until it has been.
+        QString Source;
     };
 
     WaveList(std::unique_ptr<SoundOutput> output, std::vector<Item> items);
 
-    // The items of one list of the media manifest, played on the given output.
+    // The items of one list of the media manifest, played on the given output. A sound is
+    // unpacked the first time it is asked for, not before the window can show.
     static WaveList FromResources(const QString& list, std::unique_ptr<SoundOutput> output);
 
     int Count() const { return int(m_items.size()); }
@@ -33,7 +36,7 @@ class WaveList {
     void Play(int position);
 
   private:
-    std::vector<Item> m_items;
+    mutable std::vector<Item> m_items;
     // After the items: members go in reverse order, and the output stops its sound as it goes.
     std::unique_ptr<SoundOutput> m_output;
 };
