@@ -2,7 +2,8 @@
 
 #include <QCoreApplication>
 
-#include "AudioSinkOutput.h"
+#include "AfterFirstPaint.h"
+#include "AudioModuleOutput.h"
 #include "ClockRandom.h"
 #include "DesktopLinkOpener.h"
 #include "Fonts.h"
@@ -36,8 +37,12 @@ int main(int /*argc*/, char** argv) {
     Skin::apply(app);
 
     DesktopLinkOpener opener;
-    Tf* f = new Tf({std::make_unique<AudioSinkOutput>(), &opener, std::make_unique<ClockRandom>()});
+    auto sound = std::make_unique<AudioModuleOutput>();
+    AudioModuleOutput* audio = sound.get();
+    Tf* f = new Tf({std::move(sound), &opener, std::make_unique<ClockRandom>()});
     f->setAttribute(Qt::WA_DeleteOnClose);
     f->show();
+    // The sound stack loads while the user reads the window, in time for the first key.
+    AfterFirstPaint(f, [audio] { audio->Load(); });
     return SotoskopApplication::exec();
 }

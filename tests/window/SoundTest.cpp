@@ -4,7 +4,7 @@
 
 #include <QtTest>
 
-#include "AudioSinkOutput.h"
+#include "AudioModuleOutput.h"
 #include "OsError.h"
 #include "WaveImage.h"
 #include "WaveList.h"
@@ -93,7 +93,8 @@ class SoundTest : public QObject {
     void refusalRaisesOsError();
     void osErrorText_data();
     void osErrorText();
-    void audioSinkRefusesWhatIsNotPcmWave();
+    void audioModuleRefusesWhatIsNotPcmWave();
+    void missingAudioModuleIsSilence();
 };
 
 void SoundTest::parsesWaveImage_data() {
@@ -227,15 +228,26 @@ void SoundTest::osErrorText() {
     QCOMPARE(error.Code(), code);
 }
 
-void SoundTest::audioSinkRefusesWhatIsNotPcmWave() {
-    // Refused before any device is opened, so this runs on machines without sound.
-    AudioSinkOutput output;
+void SoundTest::audioModuleRefusesWhatIsNotPcmWave() {
+    // Refused before any device is opened, so this runs on machines without sound. The module
+    // must lie where the program looks for it, and its error must reach the program.
+    AudioModuleOutput output;
+    QVERIFY(output.Load());
     try {
         output.Play("not a wave");
         QFAIL("no error raised");
     } catch (const OsError& error) {
         QCOMPARE(QString::fromUtf8(error.what()), u"A call to an OS function failed."_qs);
     }
+}
+
+void SoundTest::missingAudioModuleIsSilence() {
+    AudioModuleOutput output(QCoreApplication::applicationDirPath() + "/no-such-module.so");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^No sound: .*no-such-module"));
+    QVERIFY(!output.HasDevice());
+    output.Play("not a wave");
+    output.Stop();
+    QVERIFY(!output.Load());
 }
 
 QTEST_GUILESS_MAIN(SoundTest)

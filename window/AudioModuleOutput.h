@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+
+#include <QLibrary>
+#include <QString>
+
+#include "SoundOutput.h"
+
+// The sound output of the audio module, loaded the first time it is wanted. The multimedia
+// stack behind it costs the program a sixth of its start and the memory of two dozen
+// libraries, so it stays out of the process until the window has shown. A module that cannot
+// be loaded leaves the program silent, as a machine without a sound device does.
+class AudioModuleOutput : public SoundOutput {
+  public:
+    explicit AudioModuleOutput(QString path = DefaultPath());
+    ~AudioModuleOutput() override;
+
+    AudioModuleOutput(const AudioModuleOutput&) = delete;
+    AudioModuleOutput& operator=(const AudioModuleOutput&) = delete;
+
+    // Where the module is installed, relative to the program.
+    static QString DefaultPath();
+
+    // Loads the module now; later calls do nothing. True when the output is there.
+    bool Load();
+
+    bool HasDevice() override;
+    void Play(const QByteArray& wav) override;
+    void Stop() override;
+
+  private:
+    QLibrary m_library;
+    bool m_tried = false;
+    std::unique_ptr<SoundOutput> m_output;
+};
