@@ -173,7 +173,7 @@ void BM_RegexExtract(benchmark::State& state) {
     directory::PerlRegEx pre;
     std::string number;
     std::string field;
-    const std::string& line = builtinLists().At(0)->Lines.back();
+    const std::string_view line = builtinLists().At(0)->Lines.back();
     measureHelper(state, [&] {
         pre.RegexExtract(directory::patterns::kNumber, directory::patterns::kNumberReplacement,
                          kTyped, number);

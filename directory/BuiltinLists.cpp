@@ -1,5 +1,7 @@
 #include "BuiltinLists.h"
 
+#include <memory>
+
 #include <QByteArray>
 #include <QResource>
 
@@ -30,10 +32,11 @@ std::string BuiltinListText(int position) {
 
 StringList BuiltinLists() {
     StringList list;
-    const QByteArray ranges = ListBytes(kRangeList);
-    list.Add(kRangeList, View(ranges));
-    const QByteArray links = ListBytes(kLinkList);
-    list.Add(kLinkList, View(links));
+    // The lines point into the unpacked buffers, which the list keeps: no copy of the text.
+    for (const int position : {kRangeList, kLinkList}) {
+        const auto bytes = std::make_shared<const QByteArray>(ListBytes(position));
+        list.Add(position, View(*bytes), bytes);
+    }
     return list;
 }
 

@@ -72,7 +72,7 @@ void Directory::LoadRanges(const StringList& list) {
         TableCount[0] = count;
         RangeTable& t = *m_ranges;
         for (; i < count; ++i) {
-            const std::string& line = item->Lines[static_cast<std::size_t>(i)];
+            const std::string_view line = item->Lines[static_cast<std::size_t>(i)];
             Extract(kDefCode, kFirstGroup, line, t.DefCode[i]);
             Extract(kNumFrom, kFirstGroup, line, t.NumFrom[i]);
             m_key.assign(t.DefCode[i].view()).append(t.NumFrom[i].view());
@@ -104,7 +104,7 @@ void Directory::LoadLinks(const StringList& list) {
         TableCount[1] = count;
         LinkTable& t = *m_links;
         for (std::int32_t i = 0; i < count; ++i) {
-            const std::string& line = item->Lines[static_cast<std::size_t>(i)];
+            const std::string_view line = item->Lines[static_cast<std::size_t>(i)];
             Extract(kLinkRow, R"(\1)", line, t.LinkName[i]);
             Extract(kLinkRow, R"(\2)", line, t.Link1[i]);
             Extract(kLinkRow, R"(\3)", line, t.Link2[i]);

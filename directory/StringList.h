@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,15 +14,22 @@ class StringList {
   public:
     struct Item {
         int Ident = 0;
-        std::vector<std::string> Lines;
+        // Views into the list's text, which the item and its copies keep alive together.
+        std::vector<std::string_view> Lines;
+        std::shared_ptr<const void> Text;
     };
 
+    // Keeps a copy of the text.
     void Add(int ident, std::string_view text);
+    // Keeps the text where it is, for as long as the owner lives: the owner must hold it and
+    // never change it.
+    void Add(int ident, std::string_view text, std::shared_ptr<const void> owner);
     int Count() const { return static_cast<int>(m_items.size()); }
     // nullptr when there is no list at that position.
     const Item* At(int position) const;
 
-    static std::vector<std::string> SplitLines(std::string_view text);
+    // Views into the given text.
+    static std::vector<std::string_view> SplitLines(std::string_view text);
 
   private:
     std::vector<Item> m_items;

@@ -86,9 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     directory::StringList lists;
     lists.Add(directory::kRangeList, text);
     lists.Add(directory::kLinkList, text);
-    const std::vector<std::string>& lines = lists.At(directory::kRangeList)->Lines;
-    for (const std::string& line : lines) {
-        Require(line.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos,
+    const std::vector<std::string_view>& lines = lists.At(directory::kRangeList)->Lines;
+    for (const std::string_view line : lines) {
+        Require(line.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos,
                 "a line holds no break and no NUL");
     }
 

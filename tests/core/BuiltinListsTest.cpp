@@ -26,9 +26,9 @@ std::string ReadCommitted(const char* name) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-std::vector<std::string> Split(const std::string& line) {
+std::vector<std::string> Split(std::string_view line) {
     std::vector<std::string> fields;
-    std::stringstream ss(line);
+    std::stringstream ss{std::string(line)};
     for (std::string f; std::getline(ss, f, ';');) {
         fields.push_back(f);
     }
@@ -53,9 +53,9 @@ int DateKey(std::string_view date) {
 }
 
 // How many lines must go for the rest to be in alphabetical order, letter case ignored.
-int OutOfOrder(const std::vector<std::string>& lines) {
+int OutOfOrder(const std::vector<std::string_view>& lines) {
     std::vector<std::u32string> tails;
-    for (const std::string& line : lines) {
+    for (const std::string_view line : lines) {
         std::u32string key;
         for (const char c : line.substr(0, line.find(';'))) {
             key.push_back(Cp1251ToUnicode(Cp1251ToLower(static_cast<unsigned char>(c))));
@@ -82,8 +82,8 @@ class BuiltinDirectory : public testing::Test {
         delete s_directory;
         delete s_lists;
     }
-    static const std::vector<std::string>& RangeLines() { return s_lists->At(0)->Lines; }
-    static const std::vector<std::string>& LinkLines() { return s_lists->At(1)->Lines; }
+    static const std::vector<std::string_view>& RangeLines() { return s_lists->At(0)->Lines; }
+    static const std::vector<std::string_view>& LinkLines() { return s_lists->At(1)->Lines; }
     static int RangeCount() { return s_directory->TableCount[0]; }
     static const RangeTable& Ranges() { return s_directory->Ranges(); }
     static const LinkTable& Links() { return s_directory->Links(); }

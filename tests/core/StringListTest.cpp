@@ -5,7 +5,7 @@
 namespace directory {
 namespace {
 
-using Lines = std::vector<std::string>;
+using Lines = std::vector<std::string_view>;
 
 TEST(StringList, SplitsByTheLineRules) {
     const struct {
@@ -37,6 +37,18 @@ TEST(StringList, ReachesItemsByPositionOnly) {
     EXPECT_EQ(list.At(1)->Lines, (Lines{"z"}));
     EXPECT_EQ(list.At(2), nullptr);
     EXPECT_EQ(list.At(-1), nullptr);
+}
+
+TEST(StringList, LinesLiveAsLongAsAnyCopyOfTheList) {
+    StringList copy;
+    {
+        std::string text = "x\r\ny";
+        StringList list;
+        list.Add(1, text);
+        text.assign("zzzz");
+        copy = list;
+    }
+    EXPECT_EQ(copy.At(0)->Lines, (Lines{"x", "y"}));
 }
 
 }  // namespace
