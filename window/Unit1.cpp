@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
-#include <QBitmap>
+#include <algorithm>
+
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -76,14 +77,19 @@ QFrame* MakeBevel(QWidget* parent, const QRect& geometry) {
 // A picture drawn transparent: pixels of the colour of its bottom-left pixel let the panel
 // show through.
 QPixmap TransparentPicture(const QString& path) {
-    const QImage image = ReadPicture(ReadResource(path), "BMP");
+    QImage image = ReadPicture(ReadResource(path), "BMP");
     if (image.isNull()) {
         return {};
     }
-    QPixmap pixmap = QPixmap::fromImage(image);
-    pixmap.setMask(QBitmap::fromImage(
-        image.createMaskFromColor(image.pixel(0, image.height() - 1), Qt::MaskInColor)));
-    return pixmap;
+    // Clearing the key colour in place is one pass over the pixels, where a mask bitmap costs
+    // several and shows the same.
+    image.convertTo(QImage::Format_ARGB32);
+    const QRgb key = image.pixel(0, image.height() - 1);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::replace(line, line + image.width(), key, QRgb(0));
+    }
+    return QPixmap::fromImage(std::move(image));
 }
 
 // A link label as wide as its caption, so that only the text takes clicks.

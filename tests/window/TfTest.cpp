@@ -14,6 +14,7 @@
 #include "LinkLabel.h"
 #include "LinkOpener.h"
 #include "ListImage.h"
+#include "MediaResources.h"
 #include "OsError.h"
 #include "RandomSource.h"
 #include "RecordingReporter.h"
@@ -91,6 +92,7 @@ class TfTest : public QObject {
     void controlsAtStart_data();
     void controlsAtStart();
     void startState();
+    void picturesClearOnlyTheirCornerColour();
     void verdicts_data();
     void verdicts();
     void linkRowDecidesLinksAndLogo_data();
@@ -242,6 +244,30 @@ void TfTest::startState() {
             QVERIFY2(!w->isEnabled() || qobject_cast<QLineEdit*>(w) == nullptr,
                      qPrintable(w->objectName()));
         }
+    }
+}
+
+void TfTest::picturesClearOnlyTheirCornerColour() {
+    const std::pair<QLabel*, const char*> pictures[] = {{m_tf->img1, ":/media/img1.bmp"},
+                                                        {m_tf->img2, ":/media/img2.bmp"}};
+    for (const auto& [label, path] : pictures) {
+        const QImage source =
+            QImage::fromData(ReadResource(path), "BMP").convertToFormat(QImage::Format_RGB32);
+        const QImage shown = label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(shown.size(), source.size());
+        const QRgb key = source.pixel(0, source.height() - 1);
+        int cleared = 0;
+        for (int y = 0; y < source.height(); ++y) {
+            for (int x = 0; x < source.width(); ++x) {
+                const bool isKey = source.pixel(x, y) == key;
+                cleared += isKey;
+                QCOMPARE(qAlpha(shown.pixel(x, y)), isKey ? 0 : 255);
+                if (!isKey) {
+                    QCOMPARE(shown.pixel(x, y), source.pixel(x, y));
+                }
+            }
+        }
+        QVERIFY2(cleared > 0 && cleared < source.width() * source.height(), path);
     }
 }
 
