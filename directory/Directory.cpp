@@ -57,6 +57,15 @@ void Directory::Extract(std::string_view pattern, std::string_view replacement,
     field.assign(m_scratch);
 }
 
+template <std::size_t N, std::size_t Rows>
+void Directory::Extract(std::string_view pattern, std::string_view replacement,
+                        std::string_view line, TextColumn<N, Rows>& column, std::int32_t row) {
+    const auto at = static_cast<std::size_t>(row);
+    m_scratch.assign(column[at].view());
+    PRE.RegexExtract(pattern, replacement, line, m_scratch);
+    column.assign(at, m_scratch);
+}
+
 void Directory::LoadRanges(const StringList& list) {
     std::int32_t i = 0;
     std::int32_t count = 0;
@@ -80,8 +89,8 @@ void Directory::LoadRanges(const StringList& list) {
             Extract(kNumTo, kFirstGroup, line, t.NumTo[i]);
             m_key.assign(t.DefCode[i].view()).append(t.NumTo[i].view());
             t.NumTo[i].assign(m_key);
-            Extract(kOpsos, kFirstGroup, line, t.Opsos[i]);
-            Extract(kRegion, kFirstGroup, line, t.Region[i]);
+            Extract(kOpsos, kFirstGroup, line, t.Opsos, i);
+            Extract(kRegion, kFirstGroup, line, t.Region, i);
             Extract(kRegDate, kFirstGroup, line, t.RegDate[i]);
             placeRow(i);
         }

@@ -10,6 +10,7 @@
 #include "FixedText.h"
 #include "PerlRegEx.h"
 #include "StringList.h"
+#include "TextColumn.h"
 
 namespace directory {
 
@@ -25,8 +26,8 @@ struct RangeTable {
     std::array<FixedText<3>, kRangeCapacity> DefCode;
     std::array<FixedText<12>, kRangeCapacity> NumFrom;
     std::array<FixedText<12>, kRangeCapacity> NumTo;
-    std::array<FixedText<100>, kRangeCapacity> Opsos;
-    std::array<FixedText<100>, kRangeCapacity> Region;
+    TextColumn<100, kRangeCapacity> Opsos;
+    TextColumn<100, kRangeCapacity> Region;
     std::array<FixedText<10>, kRangeCapacity> RegDate;
 };
 
@@ -84,6 +85,9 @@ class Directory {
     template <std::size_t N>
     void Extract(std::string_view pattern, std::string_view replacement, std::string_view line,
                  FixedText<N>& field);
+    template <std::size_t N, std::size_t Rows>
+    void Extract(std::string_view pattern, std::string_view replacement, std::string_view line,
+                 TextColumn<N, Rows>& column, std::int32_t row);
 
     void placeRow(std::int32_t row);
 

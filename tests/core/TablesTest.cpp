@@ -106,6 +106,17 @@ TEST(LoadRanges, EveryLineIsARowInListOrder) {
     EXPECT_EQ(d.TableCount[1], 0) << "the link count is left alone";
 }
 
+TEST(LoadRanges, ReloadSetsEachRowAlone) {
+    // Rows holding the same texts must not share them: changing one leaves the other.
+    Directory d;
+    const std::string same = "901;0000002;0000003;Op;Reg;D\r\n";
+    d.LoadRanges(Lists("901;0000000;0000001;Op;Reg;D\r\n" + same + same, ""));
+    d.LoadRanges(Lists("901;0000000;0000001;New;Reg;D\r\n" + same + "901;0000002;0000003\r\n", ""));
+    EXPECT_EQ(Row(d, 0), (RangeRow{"901", "9010000000", "9010000001", "New", "Reg", "D"}));
+    EXPECT_EQ(Row(d, 1), (RangeRow{"901", "9010000002", "9010000003", "Op", "Reg", "D"}));
+    EXPECT_EQ(Row(d, 2), (RangeRow{"901", "9010000002", "901", "", "", ""}));
+}
+
 TEST(LoadRanges, MissingOrEmptyListLeavesTheCountAtZero) {
     Directory d;
     d.LoadRanges(StringList{});

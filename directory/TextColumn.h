@@ -1,0 +1,70 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+namespace directory {
+
+// One text of a column, read as a FixedText reads.
+class TextRef {
+  public:
+    explicit TextRef(std::string_view text) : m_text(text) {}
+
+    std::string_view view() const { return m_text; }
+    bool empty() const { return m_text.empty(); }
+    std::size_t size() const { return m_text.size(); }
+
+    friend bool operator==(TextRef a, std::string_view b) { return a.m_text == b; }
+
+  private:
+    std::string_view m_text;
+};
+
+// A column of texts of at most N characters, one per row, read like an array of FixedText<N>,
+// with each distinct text stored once. Operator and region names repeat down thousands of
+// rows and are short beside their width: in fixed slots the two columns took 800 KB, nearly
+// all of it blank, and the start paid for touching every page of it.
+template <std::size_t N, std::size_t Rows>
+class TextColumn {
+  public:
+    static constexpr std::size_t kWidth = N;
+
+    TextColumn() = default;
+    // The rows point into the column's own texts.
+    TextColumn(const TextColumn&) = delete;
+    TextColumn& operator=(const TextColumn&) = delete;
+
+    // Empty for a row never assigned.
+    TextRef operator[](std::size_t row) const {
+        const std::string* text = m_rows[row];
+        return TextRef(text != nullptr ? std::string_view(*text) : std::string_view());
+    }
+
+    // A longer value keeps its first N characters.
+    void assign(std::size_t row, std::string_view value) {
+        value = value.substr(0, N);
+        auto text = m_texts.find(value);
+        if (text == m_texts.end()) {
+            text = m_texts.emplace(value).first;
+        }
+        m_rows[row] = &*text;
+    }
+
+  private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+
+    std::array<const std::string*, Rows> m_rows{};
+    // Node-based, so a text keeps its address while others are added.
+    std::unordered_set<std::string, Hash, std::equal_to<>> m_texts;
+};
+
+}  // namespace directory
