@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "AfterFirstPaint.h"
 #include "BuiltinLists.h"
 #include "Cp1251.h"
 #include "Fonts.h"
@@ -115,7 +116,6 @@ const QString Tf::kDateHint = QStringLiteral("Дата регистрации к
 
 Tf::Tf(TfServices services, QWidget* parent)
     : SkinFrame(parent),
-      SL1(directory::BuiltinLists()),
       GL1(BitmapList::FromResources(QStringLiteral("GL1"))),
       GL2(BitmapList::FromResources(QStringLiteral("GL2"))),
       WL1(WaveList::FromResources(QStringLiteral("WL1"), std::move(services.sound))),
@@ -291,8 +291,7 @@ void Tf::CreateControls() {
 }
 
 void Tf::FormCreate() {
-    Dir.LoadRanges(SL1);
-    Dir.LoadLinks(SL1);
+    AfterFirstPaint(this, [this] { LoadDirectory(); });
     ClearInfo();
     // Setting the period again would restart a running timer.
     if (Timer1->interval() != kBannerPeriodMs) {
@@ -301,6 +300,16 @@ void Tf::FormCreate() {
     BannerCount = GL1.Count();
     m_random->Randomize();
     ShowBanner();
+}
+
+void Tf::LoadDirectory() {
+    if (m_directoryLoaded) {
+        return;
+    }
+    m_directoryLoaded = true;
+    SL1 = directory::BuiltinLists();
+    Dir.LoadRanges(SL1);
+    Dir.LoadLinks(SL1);
 }
 
 void Tf::edtPhoneChange() {
@@ -363,6 +372,7 @@ void Tf::btnStartClick() {
     img2->hide();
 
     const QString text = edtPhone->text();
+    LoadDirectory();
     const directory::LookupResult result = Dir.LookupNumber(ToDirectory(text));
     switch (result.Outcome) {
         case directory::Verdict::Credits:

@@ -47,6 +47,11 @@ class Tf : public SkinFrame {
     void ClearInfo();
     void ShowBanner();
 
+    // Unpacks the built-in lists into SL1 and loads the directory's tables from them, once.
+    // The window's first paint needs neither, so FormCreate leaves this until right after
+    // it; a lookup that comes sooner does it first.
+    void LoadDirectory();
+
     static const QString kVersionText;
     static const QString kCreditsText;
     static const QString kInvalidNumber;
@@ -106,4 +111,5 @@ class Tf : public SkinFrame {
 
     std::unique_ptr<RandomSource> m_random;
     LinkOpener* m_opener;
+    bool m_directoryLoaded = false;
 };

@@ -140,11 +140,12 @@ void SoakTest::initTestCase() {
     m_oracle.LoadLinks(lists);
     m_tf = std::make_unique<Tf>(
         TfServices{std::make_unique<SilentOutput>(), &m_opener, std::make_unique<SeededRandom>()});
-    QCOMPARE(m_tf->Dir.TableCount, m_oracle.TableCount);
 
-    // The paste key reaches the edit on this platform, or the soak would paste nothing.
+    // The paste key reaches the edit on this platform, or the soak would paste nothing. The
+    // lookup it runs loads the window's directory.
     paste(u"89"_qs);
     QCOMPARE(m_tf->edtPhone->text(), u"89"_qs);
+    QCOMPARE(m_tf->Dir.TableCount, m_oracle.TableCount);
     key(Qt::Key_A, Qt::ControlModifier);
     key(Qt::Key_Backspace);
     QVERIFY(m_tf->edtPhone->text().isEmpty());

@@ -217,8 +217,6 @@ void TfTest::startState() {
     QVERIFY(m_tf->Label5->toolTip().isEmpty());
     QVERIFY(m_tf->lblDate->toolTip().isEmpty());
     QCOMPARE(m_tf->img2->toolTip(), u"Автор программы"_qs);
-    QCOMPARE(m_tf->Dir.TableCount[0], 3448);
-    QCOMPARE(m_tf->Dir.TableCount[1], 429);
     QVERIFY(!m_tf->edtPrefix->isEnabled());
     QVERIFY(m_tf->edtPrefix->isReadOnly());
     QCOMPARE(m_tf->edtPrefix->focusPolicy(), Qt::NoFocus);
@@ -231,8 +229,13 @@ void TfTest::startState() {
     QVERIFY(m_tf->lblSite->toolTip().startsWith(u"Новая версия программы на сайте "_qs));
     QVERIFY(m_tf->lblSite->toolTip().endsWith(m_tf->lblSite->text()));
 
-    // Only the number edit takes the focus; Tab keeps it there and selects nothing.
+    // The first paint comes before the directory is loaded, and the load right after it.
+    QCOMPARE(m_tf->Dir.TableCount, (std::array<std::int32_t, 2>{0, 0}));
     m_tf->show();
+    QTRY_COMPARE(m_tf->Dir.TableCount, (std::array<std::int32_t, 2>{3448, 429}));
+    QCOMPARE(m_tf->SL1.Count(), 2);
+
+    // Only the number edit takes the focus; Tab keeps it there and selects nothing.
     QVERIFY(QTest::qWaitForWindowActive(m_tf.get()));
     QCOMPARE(QApplication::focusWidget(), m_tf->edtPhone);
     QTest::keyClicks(m_tf->edtPhone, u"12"_qs);
@@ -343,6 +346,7 @@ void TfTest::linkRowDecidesLinksAndLogo() {
     QFETCH(bool, link1);
     QFETCH(bool, link2);
     QFETCH(int, logo);
+    m_tf->LoadDirectory();
     directory::StringList lists;
     lists.Add(0, {});
     lists.Add(1,
@@ -496,6 +500,7 @@ void TfTest::refusedFoundSoundStillShowsTheVerdict() {
 }
 
 void TfTest::badLogoNumberShowsNoLogoAndReports() {
+    m_tf->LoadDirectory();
     directory::StringList lists;
     lists.Add(0, {});
     lists.Add(1, directory::Cp1251FromUtf8(
