@@ -1,6 +1,8 @@
 // Linked into a window program beside its own sources, which are compiled unchanged: the
 // process ends as soon as its first top-level window has been painted, so that a whole start
-// can be timed from outside.
+// can be timed from outside. With FIRST_PAINT_SETTLE_MS set it ends that many milliseconds
+// later instead, once the work left until after the first paint is done, for the memory of a
+// program that has finished starting.
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,6 +10,7 @@
 #include <QEvent>
 #include <QMetaObject>
 #include <QObject>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -22,13 +25,16 @@ class FirstPaintExit : public QObject {
             m_seen = true;
             // Queued, so the paint and the flush that follows it finish first; no teardown is
             // timed.
-            QMetaObject::invokeMethod(
-                this,
-                [] {
-                    std::fflush(nullptr);
-                    std::_Exit(0);
-                },
-                Qt::QueuedConnection);
+            const auto exit = [] {
+                std::fflush(nullptr);
+                std::_Exit(0);
+            };
+            const int settleMs = qEnvironmentVariableIntValue("FIRST_PAINT_SETTLE_MS");
+            if (settleMs > 0) {
+                QTimer::singleShot(settleMs, this, exit);
+            } else {
+                QMetaObject::invokeMethod(this, exit, Qt::QueuedConnection);
+            }
         }
         return false;
     }

@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     window.activateWindow();
+    window.LoadDirectory();
     g_window = &window;
 
     benchmark::Initialize(&argc, argv);

@@ -1,6 +1,7 @@
 #include "StringList.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace directory {
@@ -24,14 +25,25 @@ const StringList::Item* StringList::At(int position) const {
 
 std::vector<std::string_view> StringList::SplitLines(std::string_view text) {
     text = text.substr(0, text.find('\0'));
-    const auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
     std::vector<std::string_view> lines;
-    // At most one line per break and one after the last; the unused tail is never touched.
-    lines.reserve(static_cast<std::size_t>(std::count_if(text.begin(), text.end(), isBreak)) + 1);
     const char* const end = text.data() + text.size();
     const char* pos = text.data();
+    // The next CR and the next LF, each searched for again only once passed: the text is
+    // read twice at most, whatever its breaks.
+    const auto next = [end](const char* from, char c) {
+        const void* found = std::memchr(from, c, static_cast<std::size_t>(end - from));
+        return found != nullptr ? static_cast<const char*>(found) : end;
+    };
+    const char* nextCr = next(pos, '\r');
+    const char* nextLf = next(pos, '\n');
     while (pos != end) {
-        const char* const brk = std::find_if(pos, end, isBreak);
+        if (nextCr < pos) {
+            nextCr = next(pos, '\r');
+        }
+        if (nextLf < pos) {
+            nextLf = next(pos, '\n');
+        }
+        const char* const brk = std::min(nextCr, nextLf);
         lines.emplace_back(pos, static_cast<std::size_t>(brk - pos));
         if (brk == end) {
             break;

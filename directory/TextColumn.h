@@ -47,6 +47,14 @@ class TextColumn {
     // A longer value keeps its first N characters.
     void assign(std::size_t row, std::string_view value) {
         value = value.substr(0, N);
+        // Lists run in groups of one operator and region: the row above usually has the text
+        // already, and a reload usually finds it in the row itself.
+        for (const std::size_t at : {row, row - 1}) {
+            if (at < Rows && m_rows[at] != nullptr && *m_rows[at] == value) {
+                m_rows[row] = m_rows[at];
+                return;
+            }
+        }
         auto text = m_texts.find(value);
         if (text == m_texts.end()) {
             text = m_texts.emplace(value).first;

@@ -20,8 +20,9 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # The libraries come from dpkg-shlibdeps. What Qt loads at run time needs no line of its own
-# on Debian 12: the X11 platform plugin and the ICO reader ship inside libqt6gui6 and the sound
-# backends inside libqt6multimedia6; qt6-qpa-plugins holds only the VNC and touch plugins.
+# on Debian 12: the X11 platform plugin ships inside libqt6gui6 and the sound backends inside
+# libqt6multimedia6, which the audio module links; qt6-qpa-plugins holds only the VNC and touch
+# plugins.
 # scripts/package --check installs without recommended packages to keep this honest.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
