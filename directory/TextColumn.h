@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -57,12 +58,27 @@ class TextColumn {
         }
         auto text = m_texts.find(value);
         if (text == m_texts.end()) {
+            // A column loaded again and again with other lists would otherwise keep every
+            // text it ever held.
+            if (m_texts.size() >= 2 * Rows) {
+                dropUnused();
+            }
             text = m_texts.emplace(value).first;
         }
         m_rows[row] = &*text;
     }
 
+    // How many distinct texts the column holds.
+    std::size_t TextCount() const { return m_texts.size(); }
+
   private:
+    void dropUnused() {
+        const std::unordered_set<const std::string*> used(m_rows.begin(), m_rows.end());
+        for (auto text = m_texts.begin(); text != m_texts.end();) {
+            text = used.contains(&*text) ? std::next(text) : m_texts.erase(text);
+        }
+    }
+
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const noexcept {

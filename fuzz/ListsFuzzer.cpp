@@ -92,8 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "a line holds no break and no NUL");
     }
 
-    // One directory for the whole run: a fresh one per input would spend the run clearing
-    // tables. Rows below the count are rewritten by every load.
+    // One directory for the whole run, as a long-lived program would reload it. Rows below
+    // the count are rewritten by every load.
     static auto* const dir = new directory::Directory;
     dir->LoadRanges(lists);
     dir->LoadLinks(lists);

@@ -117,6 +117,23 @@ TEST(LoadRanges, ReloadSetsEachRowAlone) {
     EXPECT_EQ(Row(d, 2), (RangeRow{"901", "9010000002", "901", "", "", ""}));
 }
 
+TEST(TextColumn, ReadsLikeFixedTextAndKeepsNoTextForever) {
+    TextColumn<4, 3> column;
+    EXPECT_TRUE(column[0].empty());
+    column.assign(0, "abcdef");
+    column.assign(1, "abcd");
+    EXPECT_EQ(column[0].view(), "abcd");
+    EXPECT_EQ(column.TextCount(), 1u) << "one text for both rows";
+    // Many different texts through the same rows: what no row shows any more goes.
+    for (int i = 0; i < 1000; ++i) {
+        column.assign(static_cast<std::size_t>(i % 2), std::to_string(i));
+    }
+    EXPECT_EQ(column[0].view(), "998");
+    EXPECT_EQ(column[1].view(), "999");
+    EXPECT_TRUE(column[2].empty());
+    EXPECT_LE(column.TextCount(), 7u);
+}
+
 TEST(LoadRanges, MissingOrEmptyListLeavesTheCountAtZero) {
     Directory d;
     d.LoadRanges(StringList{});
