@@ -44,9 +44,10 @@ constexpr bool kUnderAsan = false;
 // SOTOSKOP_SOAK_EVENTS sets another count, for runs under valgrind.
 constexpr int kDefaultEvents = 100000;
 
-// Room for the allocator's slack and the edit's undo history, which keeps some 40 bytes per
-// edit; a leak of a few hundred bytes per event goes over it.
-constexpr long kRssGrowthLimitKb = 16 * 1024;
+// Room for the allocator's slack; a leak of a dozen bytes per event goes over it. The edit's
+// undo history, some 40 bytes per edit until its text is set anew, is cleared as it goes.
+constexpr long kRssGrowthLimitKb = 1024;
+constexpr int kUndoClearPeriod = 1000;
 
 class CountingReporter : public ErrorReporter {
   public:
@@ -389,6 +390,10 @@ void SoakTest::randomKeysPastesAndTicks() {
             warmRss = ResidentKb();
         }
         step();
+        if (i % kUndoClearPeriod == kUndoClearPeriod - 1) {
+            // The same text: no lookup runs, only the toolkit's undo history goes.
+            m_tf->edtPhone->setText(m_tf->edtPhone->text());
+        }
         const QString problem = mismatch();
         QVERIFY2(problem.isEmpty(), qPrintable(u"event %1: %2"_qs.arg(i).arg(problem)));
     }
