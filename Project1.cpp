@@ -7,7 +7,6 @@
 #include "ClockRandom.h"
 #include "DesktopLinkOpener.h"
 #include "Fonts.h"
-#include "MediaResources.h"
 #include "Pictures.h"
 #include "Skin.h"
 #include "SotoskopApplication.h"
@@ -31,8 +30,8 @@ int main(int /*argc*/, char** argv) {
     SotoskopApplication::setDesktopFileName(QStringLiteral("example.kedr.Sotoskop"));
     // The PNG twin of the application icon: its reader is built in, where the icon format's
     // would be loaded as a plugin before the window can show.
-    SotoskopApplication::setWindowIcon(QIcon(QPixmap::fromImage(
-        ReadPicture(ReadResource(QStringLiteral(":/media/icons/app.png")), "PNG"))));
+    SotoskopApplication::setWindowIcon(
+        QIcon(QPixmap::fromImage(ReadPicture(QStringLiteral(":/media/icons/app.png"), "PNG"))));
     LoadBuiltinFonts();
     Skin::apply(app);
 

@@ -49,21 +49,12 @@ void Directory::placeRow(std::int32_t row) {
 }
 
 // A field keeps its old value when the extraction fails, as the helper leaves its variable.
-template <std::size_t N>
+template <typename Field>
 void Directory::Extract(std::string_view pattern, std::string_view replacement,
-                        std::string_view line, FixedText<N>& field) {
+                        std::string_view line, Field&& field) {
     m_scratch.assign(field.view());
     PRE.RegexExtract(pattern, replacement, line, m_scratch);
     field.assign(m_scratch);
-}
-
-template <std::size_t N, std::size_t Rows>
-void Directory::Extract(std::string_view pattern, std::string_view replacement,
-                        std::string_view line, TextColumn<N, Rows>& column, std::int32_t row) {
-    const auto at = static_cast<std::size_t>(row);
-    m_scratch.assign(column[at].view());
-    PRE.RegexExtract(pattern, replacement, line, m_scratch);
-    column.assign(at, m_scratch);
 }
 
 void Directory::LoadRanges(const StringList& list) {
@@ -89,8 +80,8 @@ void Directory::LoadRanges(const StringList& list) {
             Extract(kNumTo, kFirstGroup, line, t.NumTo[i]);
             m_key.assign(t.DefCode[i].view()).append(t.NumTo[i].view());
             t.NumTo[i].assign(m_key);
-            Extract(kOpsos, kFirstGroup, line, t.Opsos, i);
-            Extract(kRegion, kFirstGroup, line, t.Region, i);
+            Extract(kOpsos, kFirstGroup, line, t.Opsos[i]);
+            Extract(kRegion, kFirstGroup, line, t.Region[i]);
             Extract(kRegDate, kFirstGroup, line, t.RegDate[i]);
             placeRow(i);
         }

@@ -82,12 +82,10 @@ class Directory {
     std::string FoundDate;
 
   private:
-    template <std::size_t N>
+    // A FixedText, or a row of a TextColumn.
+    template <typename Field>
     void Extract(std::string_view pattern, std::string_view replacement, std::string_view line,
-                 FixedText<N>& field);
-    template <std::size_t N, std::size_t Rows>
-    void Extract(std::string_view pattern, std::string_view replacement, std::string_view line,
-                 TextColumn<N, Rows>& column, std::int32_t row);
+                 Field&& field);
 
     void placeRow(std::int32_t row);
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 namespace directory {
 
@@ -39,11 +40,27 @@ class TextColumn {
     TextColumn(const TextColumn&) = delete;
     TextColumn& operator=(const TextColumn&) = delete;
 
+    // One row, read and written in place as a FixedText is.
+    class Row {
+      public:
+        std::string_view view() const { return std::as_const(m_column)[m_row].view(); }
+        bool empty() const { return view().empty(); }
+        void assign(std::string_view value) { m_column.assign(m_row, value); }
+
+      private:
+        friend TextColumn;
+        Row(TextColumn& column, std::size_t row) : m_column(column), m_row(row) {}
+
+        TextColumn& m_column;
+        std::size_t m_row;
+    };
+
     // Empty for a row never assigned.
     TextRef operator[](std::size_t row) const {
         const std::string* text = m_rows[row];
         return TextRef(text != nullptr ? std::string_view(*text) : std::string_view());
     }
+    Row operator[](std::size_t row) { return Row(*this, row); }
 
     // A longer value keeps its first N characters.
     void assign(std::size_t row, std::string_view value) {

@@ -30,7 +30,7 @@ QImage BitmapList::Picture(int position) const {
         return {};
     }
     if (item->Picture.isNull() && !item->Source.isEmpty()) {
-        item->Picture = ReadPicture(ReadResource(item->Source), "BMP");
+        item->Picture = ReadPicture(item->Source, "BMP");
         item->Source.clear();
     }
     return item->Picture;

@@ -78,7 +78,7 @@ QFrame* MakeBevel(QWidget* parent, const QRect& geometry) {
 // A picture drawn transparent: pixels of the colour of its bottom-left pixel let the panel
 // show through.
 QPixmap TransparentPicture(const QString& path) {
-    QImage image = ReadPicture(ReadResource(path), "BMP");
+    QImage image = ReadPicture(path, "BMP");
     if (image.isNull()) {
         return {};
     }
@@ -124,8 +124,8 @@ Tf::Tf(TfServices services, QWidget* parent)
     setWindowTitle(kApplicationTitle);
     // The window's own icon shows nothing; the task bar keeps the application icon. Read from
     // the PNG twin, as the application icon is.
-    setTitleIcon(QIcon(QPixmap::fromImage(
-        ReadPicture(ReadResource(QStringLiteral(":/media/icons/window.png")), "PNG"))));
+    setTitleIcon(
+        QIcon(QPixmap::fromImage(ReadPicture(QStringLiteral(":/media/icons/window.png"), "PNG"))));
     CreateControls();
     // The banner period counts from the creation of the window.
     Timer1 = new QTimer(this);
@@ -303,10 +303,10 @@ void Tf::FormCreate() {
 }
 
 void Tf::LoadDirectory() {
-    if (m_directoryLoaded) {
+    // SL1 holds both lists once loaded, even empty ones.
+    if (SL1.Count() > 0) {
         return;
     }
-    m_directoryLoaded = true;
     SL1 = directory::BuiltinLists();
     Dir.LoadRanges(SL1);
     Dir.LoadLinks(SL1);

@@ -111,5 +111,4 @@ class Tf : public SkinFrame {
 
     std::unique_ptr<RandomSource> m_random;
     LinkOpener* m_opener;
-    bool m_directoryLoaded = false;
 };
