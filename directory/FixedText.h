@@ -15,8 +15,6 @@ class FixedText {
     static_assert(N > 0 && N < 256);
 
   public:
-    static constexpr std::size_t kWidth = N;
-
     FixedText() = default;
     explicit FixedText(std::string_view value) { assign(value); }
 

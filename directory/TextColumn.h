@@ -33,8 +33,6 @@ class TextRef {
 template <std::size_t N, std::size_t Rows>
 class TextColumn {
   public:
-    static constexpr std::size_t kWidth = N;
-
     TextColumn() = default;
     // The rows point into the column's own texts.
     TextColumn(const TextColumn&) = delete;
