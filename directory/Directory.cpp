@@ -48,7 +48,8 @@ void Directory::placeRow(std::int32_t row) {
     m_places->toEnd[row] = numbersUpTo(m_ranges->NumTo[row].view());
 }
 
-// A field keeps its old value when the extraction fails, as the helper leaves its variable.
+// A field keeps its old value when the extraction fails, as the helper leaves its variable;
+// that failure is swallowed, as every failure of the loaders is.
 template <typename Field>
 void Directory::Extract(std::string_view pattern, std::string_view replacement,
                         std::string_view line, Field&& field) {
@@ -58,59 +59,47 @@ void Directory::Extract(std::string_view pattern, std::string_view replacement,
 }
 
 void Directory::LoadRanges(const StringList& list) {
-    std::int32_t i = 0;
-    std::int32_t count = 0;
-    try {
-        const StringList::Item* item = list.At(kRangeList);
-        if (item == nullptr) {
-            return;
-        }
-        // The count is stored before any line is parsed: every line is a row, parsed or not.
-        // Lines past the capacity are dropped.
-        count =
-            static_cast<std::int32_t>(std::min<std::size_t>(item->Lines.size(), kRangeCapacity));
-        TableCount[0] = count;
-        RangeTable& t = *m_ranges;
-        for (; i < count; ++i) {
-            const std::string_view line = item->Lines[static_cast<std::size_t>(i)];
-            Extract(kDefCode, kFirstGroup, line, t.DefCode[i]);
-            Extract(kNumFrom, kFirstGroup, line, t.NumFrom[i]);
-            m_key.assign(t.DefCode[i].view()).append(t.NumFrom[i].view());
-            t.NumFrom[i].assign(m_key);
-            Extract(kNumTo, kFirstGroup, line, t.NumTo[i]);
-            m_key.assign(t.DefCode[i].view()).append(t.NumTo[i].view());
-            t.NumTo[i].assign(m_key);
-            Extract(kOpsos, kFirstGroup, line, t.Opsos[i]);
-            Extract(kRegion, kFirstGroup, line, t.Region[i]);
-            Extract(kRegDate, kFirstGroup, line, t.RegDate[i]);
-            placeRow(i);
-        }
-    } catch (...) {
-        // The row cut short keeps what it got, and its places follow it.
-        if (i < count) {
-            placeRow(i);
-        }
+    const StringList::Item* item = list.At(kRangeList);
+    if (item == nullptr) {
+        return;
+    }
+    // The count is stored before any line is parsed: every line is a row, parsed or not.
+    // Lines past the capacity are dropped.
+    const auto count =
+        static_cast<std::int32_t>(std::min<std::size_t>(item->Lines.size(), kRangeCapacity));
+    TableCount[0] = count;
+    RangeTable& t = *m_ranges;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::string_view line = item->Lines[static_cast<std::size_t>(i)];
+        Extract(kDefCode, kFirstGroup, line, t.DefCode[i]);
+        Extract(kNumFrom, kFirstGroup, line, t.NumFrom[i]);
+        m_key.assign(t.DefCode[i].view()).append(t.NumFrom[i].view());
+        t.NumFrom[i].assign(m_key);
+        Extract(kNumTo, kFirstGroup, line, t.NumTo[i]);
+        m_key.assign(t.DefCode[i].view()).append(t.NumTo[i].view());
+        t.NumTo[i].assign(m_key);
+        Extract(kOpsos, kFirstGroup, line, t.Opsos[i]);
+        Extract(kRegion, kFirstGroup, line, t.Region[i]);
+        Extract(kRegDate, kFirstGroup, line, t.RegDate[i]);
+        placeRow(i);
     }
 }
 
 void Directory::LoadLinks(const StringList& list) {
-    try {
-        const StringList::Item* item = list.At(kLinkList);
-        if (item == nullptr) {
-            return;
-        }
-        const auto count =
-            static_cast<std::int32_t>(std::min<std::size_t>(item->Lines.size(), kLinkCapacity));
-        TableCount[1] = count;
-        LinkTable& t = *m_links;
-        for (std::int32_t i = 0; i < count; ++i) {
-            const std::string_view line = item->Lines[static_cast<std::size_t>(i)];
-            Extract(kLinkRow, R"(\1)", line, t.LinkName[i]);
-            Extract(kLinkRow, R"(\2)", line, t.Link1[i]);
-            Extract(kLinkRow, R"(\3)", line, t.Link2[i]);
-            Extract(kLinkRow, R"(\4)", line, t.LogoIndex[i]);
-        }
-    } catch (...) {
+    const StringList::Item* item = list.At(kLinkList);
+    if (item == nullptr) {
+        return;
+    }
+    const auto count =
+        static_cast<std::int32_t>(std::min<std::size_t>(item->Lines.size(), kLinkCapacity));
+    TableCount[1] = count;
+    LinkTable& t = *m_links;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::string_view line = item->Lines[static_cast<std::size_t>(i)];
+        Extract(kLinkRow, R"(\1)", line, t.LinkName[i]);
+        Extract(kLinkRow, R"(\2)", line, t.Link1[i]);
+        Extract(kLinkRow, R"(\3)", line, t.Link2[i]);
+        Extract(kLinkRow, R"(\4)", line, t.LogoIndex[i]);
     }
 }
 

@@ -1,5 +1,8 @@
 #include "PerlRegEx.h"
 
+#include <algorithm>
+#include <cstring>
+
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -7,9 +10,6 @@
 
 namespace directory {
 namespace {
-
-// Thrown inside a helper and caught at its boundary, so no failure leaves it.
-struct RegexFailure {};
 
 // The program's patterns are a handful of fixed texts; the bound only keeps arbitrary
 // patterns from growing the cache without end.
@@ -19,18 +19,29 @@ bool IsTrimmed(char c) {
     return static_cast<unsigned char>(c) <= 32;
 }
 
+std::string EngineMessage(int error) {
+    PCRE2_UCHAR buffer[256];
+    if (pcre2_get_error_message(error, buffer, sizeof buffer) < 0) {
+        return "error " + std::to_string(error);
+    }
+    return reinterpret_cast<const char*>(buffer);
+}
+
+struct CodeDeleter {
+    void operator()(pcre2_code* code) const { pcre2_code_free(code); }
+};
+
 }  // namespace
 
 struct PerlRegEx::Compiled {
     std::uint32_t options = 0;
     std::string pattern;
-    pcre2_code* code = nullptr;
+    std::unique_ptr<pcre2_code, CodeDeleter> code;
     pcre2_match_data* matchData = nullptr;
     bool jit = false;
-    ~Compiled() {
-        pcre2_match_data_free(matchData);
-        pcre2_code_free(code);
-    }
+    // How many characters before its start a match may look at.
+    std::size_t lookBehind = 0;
+    ~Compiled() { pcre2_match_data_free(matchData); }
 };
 
 struct PerlRegEx::CompileContext {
@@ -46,64 +57,57 @@ PerlRegEx::PerlRegEx() : m_context(std::make_unique<CompileContext>()) {
 
 PerlRegEx::~PerlRegEx() = default;
 
-void PerlRegEx::SetOptions(std::uint32_t options) {
+void PerlRegEx::setOptions(std::uint32_t options) {
     if (options != m_options) {
         m_options = options;
         m_compiled = nullptr;
     }
 }
 
-void PerlRegEx::SetSubject(std::string_view subject) {
-    m_work.assign(subject);
-    m_subject = m_work;
-    m_position = 0;
-    m_matched = false;
-}
-
-void PerlRegEx::SetPattern(std::string_view pattern) {
+void PerlRegEx::setPattern(std::string_view pattern) {
     m_pattern = pattern;
     if (m_compiled != nullptr && m_compiled->pattern != pattern) {
         m_compiled = nullptr;
     }
 }
 
-const PerlRegEx::Compiled& PerlRegEx::Compile() {
+Status PerlRegEx::compile() {
     if (m_compiled != nullptr) {
-        return *m_compiled;
+        return {};
     }
-    if (m_pattern.empty() || m_context->context == nullptr) {
-        throw RegexFailure{};
+    if (m_pattern.empty()) {
+        return Status::Error("empty pattern");
+    }
+    if (m_context->context == nullptr) {
+        return Status::Error("no compile context");
     }
     for (const auto& entry : m_cache) {
         if (entry->options == m_options && entry->pattern == m_pattern) {
             m_compiled = entry.get();
-            return *m_compiled;
+            return {};
         }
     }
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
-    pcre2_code* code =
+    std::unique_ptr<pcre2_code, CodeDeleter> code(
         pcre2_compile(reinterpret_cast<PCRE2_SPTR>(m_pattern.data()), m_pattern.size(), m_options,
-                      &error, &errorOffset, m_context->context);
+                      &error, &errorOffset, m_context->context));
     if (code == nullptr) {
-        throw RegexFailure{};
+        return Status::Error("pattern does not compile at " + std::to_string(errorOffset) + ": " +
+                             EngineMessage(error));
     }
-    // Only a pattern that compiles is kept, so a failing one costs no allocation of ours.
-    std::unique_ptr<Compiled> compiled;
-    try {
-        compiled = std::make_unique<Compiled>();
-    } catch (...) {
-        pcre2_code_free(code);
-        throw;
-    }
-    compiled->code = code;
+    auto compiled = std::make_unique<Compiled>();
+    compiled->code = std::move(code);
     compiled->options = m_options;
     compiled->pattern.assign(m_pattern);
     // Without JIT support (or executable memory) the interpreter runs the pattern instead.
-    compiled->jit = pcre2_jit_compile(compiled->code, PCRE2_JIT_COMPLETE) == 0;
-    compiled->matchData = pcre2_match_data_create_from_pattern(compiled->code, nullptr);
+    compiled->jit = pcre2_jit_compile(compiled->code.get(), PCRE2_JIT_COMPLETE) == 0;
+    std::uint32_t lookBehind = 0;
+    pcre2_pattern_info(compiled->code.get(), PCRE2_INFO_MAXLOOKBEHIND, &lookBehind);
+    compiled->lookBehind = lookBehind;
+    compiled->matchData = pcre2_match_data_create_from_pattern(compiled->code.get(), nullptr);
     if (compiled->matchData == nullptr) {
-        throw RegexFailure{};
+        return Status::Error("no memory for match data");
     }
     ++m_compileCount;
     if (m_cache.size() >= kCacheLimit) {
@@ -111,65 +115,47 @@ const PerlRegEx::Compiled& PerlRegEx::Compile() {
     }
     m_compiled = compiled.get();
     m_cache.push_back(std::move(compiled));
-    return *m_compiled;
+    return {};
 }
 
-// Runs over the whole subject from `start`, so that ^ and look-behind see the text before the
-// search position.
-bool PerlRegEx::Exec(std::size_t start) {
-    const Compiled& c = Compile();
-    m_matched = false;
-    const auto* subject = reinterpret_cast<PCRE2_SPTR>(m_subject.data());
+// Runs over the whole of `subject` from `start`, so that ^ and look-behind see the text
+// before the search position.
+PerlRegEx::Run PerlRegEx::exec(std::string_view subject, std::size_t start) {
+    const Compiled& c = *m_compiled;
+    const auto* text = reinterpret_cast<PCRE2_SPTR>(subject.data());
     int rc = PCRE2_ERROR_JIT_BADOPTION;
     if (c.jit) {
-        rc = pcre2_jit_match(c.code, subject, m_subject.size(), start, PCRE2_NOTEMPTY, c.matchData,
+        rc = pcre2_jit_match(c.code.get(), text, subject.size(), start, PCRE2_NOTEMPTY, c.matchData,
                              nullptr);
     }
     // The compiled code and the interpreter agree on every match but count their work
     // differently: whenever the compiled code gives up (a step or stack limit), the
     // interpreter decides, so a runaway match stays a failure and nothing else becomes one.
     if (rc < 0 && rc != PCRE2_ERROR_NOMATCH) {
-        rc = pcre2_match(c.code, subject, m_subject.size(), start, PCRE2_NOTEMPTY | PCRE2_NO_JIT,
+        rc = pcre2_match(c.code.get(), text, subject.size(), start, PCRE2_NOTEMPTY | PCRE2_NO_JIT,
                          c.matchData, nullptr);
     }
     if (rc == PCRE2_ERROR_NOMATCH) {
-        return false;
+        return Run::NoMatch;
     }
     if (rc < 0) {
-        throw RegexFailure{};
+        return Run::Failed;
     }
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(c.matchData);
-    if (ovector[1] < ovector[0]) {
-        throw RegexFailure{};
+    // A match reaching back before the search position (\K in a look-behind) would replace
+    // text already replaced; the engine refuses such patterns, this keeps it so.
+    if (ovector[1] < ovector[0] || ovector[0] < start) {
+        return Run::Failed;
     }
     m_matchStart = ovector[0];
     m_matchEnd = ovector[1];
-    m_position = m_matchEnd;
-    m_matched = true;
-    return true;
+    return Run::Match;
 }
 
-bool PerlRegEx::Match() {
-    Compile();
-    if (m_subject.empty()) {
-        return false;
-    }
-    return Exec(0);
-}
-
-bool PerlRegEx::MatchAgain() {
-    if (m_position >= m_subject.size()) {
-        return false;
-    }
-    return Exec(m_position);
-}
-
-// Expands the replacement for the current match into m_expansion and puts it in place of
-// the match; the search then resumes after the expansion and never looks into it.
-void PerlRegEx::Replace() {
-    const Compiled& c = *m_compiled;
-    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(c.matchData);
-    const std::uint32_t pairs = pcre2_get_ovector_count(c.matchData);
+// The replacement for the current match of `subject` into m_expansion.
+void PerlRegEx::expand(std::string_view subject) {
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(m_compiled->matchData);
+    const std::uint32_t pairs = pcre2_get_ovector_count(m_compiled->matchData);
     m_expansion.clear();
     for (std::size_t i = 0; i < m_replacement.size(); ++i) {
         const char ch = m_replacement[i];
@@ -177,79 +163,105 @@ void PerlRegEx::Replace() {
             m_replacement[i + 1] <= '9') {
             const auto group = static_cast<std::uint32_t>(m_replacement[i + 1] - '0');
             if (group < pairs && ovector[2 * group] != PCRE2_UNSET) {
-                m_expansion.append(m_work, ovector[2 * group],
-                                   ovector[2 * group + 1] - ovector[2 * group]);
+                m_expansion.append(subject.substr(ovector[2 * group],
+                                                  ovector[2 * group + 1] - ovector[2 * group]));
             }
             ++i;
         } else {
             m_expansion.push_back(ch);
         }
     }
-    m_work.replace(m_matchStart, m_matchEnd - m_matchStart, m_expansion);
-    m_subject = m_work;
-    m_position = m_matchStart + m_expansion.size();
-    m_matched = false;
 }
 
-void PerlRegEx::RegexReplace(std::string_view subject, std::string_view pattern,
-                             std::string_view replacement, std::string& result) {
-    try {
-        SetOptions(PCRE2_CASELESS | PCRE2_MULTILINE | PCRE2_DOTALL);
-        SetSubject(subject);
-        SetPattern(pattern);
-        m_replacement.assign(replacement);
-        for (bool found = Match(); found; found = MatchAgain()) {
-            Replace();
-        }
-        result.assign(m_work);
-    } catch (...) {
+// Replaces every match in turn. Each search runs over the text as the replacements so far
+// left it: it starts right after the last expansion, so it never looks into it, but ^ and
+// look-behind see it. Only as much of that text as the pattern can look behind is put back
+// in front of the rest of the subject, so the loop is linear in the subject's length.
+// m_output ends up holding the whole text, the last expansion ending at m_lastEnd.
+Status PerlRegEx::replaceAll(std::string_view subject, std::string_view replacement) {
+    m_replacement.assign(replacement);
+    m_output.clear();
+    m_lastExpansion = 0;
+    m_lastEnd = 0;
+    if (Status s = compile(); !s) {
+        return s;
     }
+    if (subject.empty()) {
+        return {};
+    }
+    // One character more than the look-behind, so that an assertion at its far end (^, \b)
+    // still sees what stands before it.
+    const std::size_t room = m_compiled->lookBehind + 1;
+    m_work.assign(room, '\0');
+    m_work.append(subject);
+    char* const rest = m_work.data() + room;
+    const std::size_t length = subject.size();
+
+    std::size_t done = 0;    // how much of the subject the replacements have consumed
+    std::size_t behind = 0;  // how many characters of m_output stand before it in m_work
+    for (;;) {
+        const std::string_view window(rest + done - behind, length - done + behind);
+        const Run run = exec(window, behind);
+        if (run == Run::Failed) {
+            return Status::Error("the engine gave up on the subject");
+        }
+        if (run == Run::NoMatch) {
+            break;
+        }
+        expand(window);
+        const std::size_t start = done + (m_matchStart - behind);
+        m_output.append(rest + done, start - done).append(m_expansion);
+        m_lastExpansion = m_expansion.size();
+        m_lastEnd = m_output.size();
+        done += m_matchEnd - behind;
+        if (done >= length) {
+            break;
+        }
+        behind = std::min(room, m_output.size());
+        std::memcpy(rest + done - behind, m_output.data() + m_output.size() - behind, behind);
+    }
+    // The text after the last match, which the copies above never reach.
+    m_output.append(rest + done, length - done);
+    return {};
+}
+
+Status PerlRegEx::RegexReplace(std::string_view subject, std::string_view pattern,
+                               std::string_view replacement, std::string& result) {
+    setOptions(PCRE2_CASELESS | PCRE2_MULTILINE | PCRE2_DOTALL);
+    setPattern(pattern);
+    if (Status status = replaceAll(subject, replacement); !status) {
+        return status;
+    }
+    result.assign(m_output);
+    return {};
 }
 
 bool PerlRegEx::RegexTest(std::string_view subject, std::string_view pattern) {
-    try {
-        SetOptions(PCRE2_CASELESS | PCRE2_MULTILINE);
-        // Nothing is replaced, so the caller's text serves as it is.
-        m_subject = subject;
-        m_position = 0;
-        m_matched = false;
-        SetPattern(pattern);
-        return Match();
-    } catch (...) {
+    setOptions(PCRE2_CASELESS | PCRE2_MULTILINE);
+    setPattern(pattern);
+    if (!compile() || subject.empty()) {
         return false;
     }
+    return exec(subject, 0) == Run::Match;
 }
 
-void PerlRegEx::RegexExtract(std::string_view pattern, std::string_view replacement,
-                             std::string_view subject, std::string& result) {
-    try {
-        SetOptions(PCRE2_CASELESS | PCRE2_MULTILINE);
-        SetSubject(subject);
-        SetPattern(pattern);
-        m_replacement.assign(replacement);
-        std::size_t lastStart = 0;
-        std::size_t lastLength = 0;
-        bool any = false;
-        for (bool found = Match(); found; found = MatchAgain()) {
-            Replace();
-            std::size_t b = 0;
-            std::size_t e = m_expansion.size();
-            while (b < e && IsTrimmed(m_expansion[b]))
-                ++b;
-            while (e > b && IsTrimmed(m_expansion[e - 1]))
-                --e;
-            // The expansion sits in the working copy right before the search position.
-            lastStart = m_position - m_expansion.size() + b;
-            lastLength = e - b;
-            any = true;
-        }
-        if (any) {
-            result.assign(m_work, lastStart, lastLength);
-        } else {
-            result.clear();
-        }
-    } catch (...) {
+Status PerlRegEx::RegexExtract(std::string_view pattern, std::string_view replacement,
+                               std::string_view subject, std::string& result) {
+    setOptions(PCRE2_CASELESS | PCRE2_MULTILINE);
+    setPattern(pattern);
+    if (Status status = replaceAll(subject, replacement); !status) {
+        return status;
     }
+    std::string_view last(m_output);
+    last = last.substr(m_lastEnd - m_lastExpansion, m_lastExpansion);
+    while (!last.empty() && IsTrimmed(last.front())) {
+        last.remove_prefix(1);
+    }
+    while (!last.empty() && IsTrimmed(last.back())) {
+        last.remove_suffix(1);
+    }
+    result.assign(last);
+    return {};
 }
 
 }  // namespace directory

@@ -136,7 +136,7 @@ TEST(PerlRegEx, ReusesCompiledPatternsAcrossAlternatingCalls) {
         pre.RegexReplace("a", "(a)", R"(\1)", result);
     }
     // (a) under the extract options and under the replace options are two compilations.
-    EXPECT_EQ(pre.CompileCount(), 3u);
+    EXPECT_EQ(pre.compileCount(), 3u);
 }
 
 }  // namespace
