@@ -113,7 +113,10 @@ std::optional<Verdict> Directory::readPhone(std::string_view text) {
     if (PRE.RegexTest(Phone, patterns::kCredits)) {
         return Verdict::Credits;
     }
-    if (Phone.empty()) {
+    // Empty when the text holds no number; else the extraction wrote ten digits, the first a
+    // 9, since a credit word always meets the credits pattern. Only the engine failing
+    // between two calls could leave anything else, and that reads as no number too.
+    if (!isNumberText(Phone)) {
         return Verdict::NoNumber;
     }
     return std::nullopt;
@@ -125,21 +128,13 @@ LookupResult Directory::LookupNumber(std::string_view text) {
     }
 
     const RangeTable& ranges = *m_ranges;
-    const std::string_view phone = Phone;
-    std::int32_t row = 0;
     const std::int32_t rangeCount = std::min(TableCount[0], kRangeCapacity);
     // Linear, first match wins: the list order decides between overlapping blocks.
-    if (isNumberText(phone)) {
-        const std::uint32_t number = numberIndex(phone);
-        const RowPlaces& places = *m_places;
-        while (row < rangeCount && !(places.from[row] <= number && number < places.toEnd[row])) {
-            ++row;
-        }
-    } else {
-        while (row < rangeCount &&
-               !(ranges.NumFrom[row].view() <= phone && phone <= ranges.NumTo[row].view())) {
-            ++row;
-        }
+    const std::uint32_t number = numberIndex(Phone);
+    const RowPlaces& places = *m_places;
+    std::int32_t row = 0;
+    while (row < rangeCount && !(places.from[row] <= number && number < places.toEnd[row])) {
+        ++row;
     }
     if (row == rangeCount) {
         return {.Outcome = Verdict::NotFound};

@@ -67,7 +67,8 @@ class Directory {
 
     // The lookup up to the range search: the credit words, the number text into Phone, the
     // credits numbers. The verdict when these decide it; nothing when Phone holds a number
-    // text to search for. For callers that search the ranges in a way of their own.
+    // text (isNumberText) to search for. For callers that search the ranges in a way of
+    // their own.
     std::optional<Verdict> readPhone(std::string_view text);
 
     const RangeTable& Ranges() const { return *m_ranges; }
