@@ -7,6 +7,7 @@
 #include "AllocationCounter.h"
 #include "BuiltinLists.h"
 #include "Directory.h"
+#include "ReferenceScan.h"
 
 namespace {
 
@@ -66,24 +67,13 @@ Directory& loadedDirectory() {
     return *d;
 }
 
-// The first row that holds the number, by the plain text comparisons; -1 for none.
-int firstRow(const Directory& d, std::string_view number) {
-    const directory::RangeTable& t = d.Ranges();
-    for (int row = 0; row < d.TableCount[0]; ++row) {
-        if (t.NumFrom[row].view() <= number && number <= t.NumTo[row].view()) {
-            return row;
-        }
-    }
-    return -1;
-}
-
 // A number that only the last row holds, so the scan walks the whole table.
 std::string lastRowNumber() {
     const Directory& d = loadedDirectory();
     const int last = d.TableCount[0] - 1;
     for (const std::string_view bound :
          {d.Ranges().NumTo[last].view(), d.Ranges().NumFrom[last].view()}) {
-        if (firstRow(d, bound) == last) {
+        if (reference::firstRow(d, bound) == last) {
             return std::string(bound);
         }
     }
@@ -93,7 +83,7 @@ std::string lastRowNumber() {
 std::string numberInNoRange() {
     for (std::uint64_t n = 9000000000; n <= 9999999999; n += 9973) {
         const std::string number = std::to_string(n);
-        if (firstRow(loadedDirectory(), number) < 0) {
+        if (reference::firstRow(loadedDirectory(), number) < 0) {
             return number;
         }
     }

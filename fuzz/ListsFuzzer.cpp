@@ -8,7 +8,7 @@
 
 #include "Directory.h"
 #include "FuzzCheck.h"
-#include "ReferenceSearch.h"
+#include "SearchCheck.h"
 
 namespace {
 

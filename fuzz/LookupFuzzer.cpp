@@ -7,7 +7,7 @@
 #include "BuiltinLists.h"
 #include "Directory.h"
 #include "FuzzCheck.h"
-#include "ReferenceSearch.h"
+#include "SearchCheck.h"
 
 namespace {
 

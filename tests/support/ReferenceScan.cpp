@@ -7,6 +7,16 @@
 
 namespace reference {
 
+int firstRow(const directory::Directory& d, std::string_view numberText) {
+    const directory::RangeTable& t = d.Ranges();
+    for (int row = 0; row < std::min(d.TableCount[0], directory::kRangeCapacity); ++row) {
+        if (t.NumFrom[row].view() <= numberText && numberText <= t.NumTo[row].view()) {
+            return row;
+        }
+    }
+    return -1;
+}
+
 // Each row, in table order, takes the numbers between its bounds that no earlier row took.
 std::vector<int> firstRows(const directory::Directory& d, const std::vector<std::string>& sorted) {
     std::vector<int> rows(sorted.size(), -1);

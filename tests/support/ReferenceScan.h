@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Directory.h"
@@ -8,6 +9,10 @@
 // The window's lookup rules worked out the plain way, as the yardstick that the batch tool's
 // index is held against in the tests and the full-scale agreement check.
 namespace reference {
+
+// The first range row whose bounds contain the number text, walking from the first row with
+// plain text comparisons; -1 for none.
+int firstRow(const directory::Directory& d, std::string_view numberText);
 
 // For each number text of a sorted list, the first range row whose bounds contain it (plain
 // text comparisons), or -1.
