@@ -12,27 +12,12 @@ namespace {
 
 constexpr std::size_t kOutputBlock = 1 << 16;
 
-std::string_view VerdictName(Verdict v) {
-    switch (v) {
-        case Verdict::Found:
-            return "Found";
-        case Verdict::NotFound:
-            return "NotFound";
-        case Verdict::NoNumber:
-            return "NoNumber";
-        case Verdict::Credits:
-            return "Credits";
-    }
-    return "NoNumber";
-}
-
 }  // namespace
 
 BatchLookup::BatchLookup(directory::Directory& directory)
     : m_directory(directory),
       m_index(directory),
-      m_foundTails(static_cast<std::size_t>(
-          std::clamp(directory.TableCount[0], 0, directory::kRangeCapacity))) {
+      m_foundTails(static_cast<std::size_t>(directory.rangeCount())) {
     m_out.reserve(kOutputBlock + 1024);
 }
 
@@ -60,33 +45,16 @@ const std::string& BatchLookup::foundTail(int row) {
 
 void BatchLookup::answer(std::string_view utf8Text) {
     directory::Cp1251FromUtf8(utf8Text, m_text);
-    const std::optional<Verdict> decided = m_directory.readPhone(m_text);
-    const std::string& phone = m_directory.Phone;
-    if (decided) {
-        m_out.append(VerdictName(*decided)).append("\t\t\t\t\t\t\t\n");
-    } else if (directory::isNumberText(phone)) {
-        const int row = m_index.firstRow(directory::numberIndex(phone));
-        if (row < 0) {
-            m_out.append("NotFound\t").append(phone).append("\t\t\t\t\t\t\n");
-        } else {
-            m_out.append("Found\t").append(phone).append(foundTail(row));
-        }
+    const directory::Directory::Reading reading = m_directory.readPhone(m_text);
+    if (reading.decided) {
+        m_out.append(directory::verdictName(*reading.decided)).append("\t\t\t\t\t\t\t\n");
+        return;
+    }
+    const int row = m_index.firstRow(directory::numberIndex(reading.number));
+    if (row < 0) {
+        m_out.append("NotFound\t").append(reading.number).append("\t\t\t\t\t\t\n");
     } else {
-        // Not what reading a number gives: the window's own search answers.
-        const directory::LookupResult r = m_directory.LookupNumber(m_text);
-        const bool found = r.Outcome == Verdict::Found;
-        const bool hasNumber = found || r.Outcome == Verdict::NotFound;
-        m_row.assign(VerdictName(r.Outcome));
-        for (const std::string_view value :
-             {hasNumber ? std::string_view(m_directory.Phone) : std::string_view(),
-              found ? std::string_view(m_directory.FoundOpsos) : std::string_view(),
-              found ? std::string_view(m_directory.FoundRegion) : std::string_view(),
-              found ? std::string_view(m_directory.FoundDate) : std::string_view(),
-              std::string_view(r.Link1), std::string_view(r.Link2),
-              std::string_view(r.LogoIndex)}) {
-            m_row.append(1, '\t').append(value);
-        }
-        m_out.append(directory::Utf8FromCp1251(m_row)).push_back('\n');
+        m_out.append("Found\t").append(reading.number).append(foundTail(row));
     }
 }
 

@@ -10,7 +10,7 @@
 
 RangeIndex::RangeIndex(const directory::Directory& directory) {
     const directory::RangeTable& ranges = directory.Ranges();
-    const int rangeCount = std::clamp(directory.TableCount[0], 0, directory::kRangeCapacity);
+    const int rangeCount = directory.rangeCount();
 
     // Where each row's numbers begin and end, as one list in number order.
     struct Edge {
@@ -59,7 +59,7 @@ RangeIndex::RangeIndex(const directory::Directory& directory) {
 
     // The first link row of each key; later rows with the same key are never found.
     const directory::LinkTable& links = directory.Links();
-    const int linkCount = std::clamp(directory.TableCount[1], 0, directory::kLinkCapacity);
+    const int linkCount = directory.linkCount();
     std::unordered_map<std::string_view, int> firstLink;
     for (int i = 0; i < linkCount; ++i) {
         firstLink.emplace(links.LinkName[i].view(), i);
@@ -67,7 +67,7 @@ RangeIndex::RangeIndex(const directory::Directory& directory) {
     m_linkRows.resize(static_cast<std::size_t>(rangeCount), -1);
     std::string key;
     for (int row = 0; row < rangeCount; ++row) {
-        key.assign(ranges.Opsos[row].view()).append(1, ' ').append(ranges.Region[row].view());
+        directory::linkKey(ranges.Opsos[row].view(), ranges.Region[row].view(), key);
         if (const auto it = firstLink.find(key); it != firstLink.end()) {
             m_linkRows[static_cast<std::size_t>(row)] = it->second;
         }

@@ -38,7 +38,7 @@ int main() {
     const RangeIndex index(d);
 
     std::vector<std::string> numbers;
-    for (int row = 0; row < d.TableCount[0]; ++row) {
+    for (int row = 0; row < d.rangeCount(); ++row) {
         for (const std::string_view bound :
              {d.Ranges().NumFrom[row].view(), d.Ranges().NumTo[row].view()}) {
             if (directory::isNumberText(bound)) {

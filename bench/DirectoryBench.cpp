@@ -21,7 +21,7 @@ void BM_StartupLoad(benchmark::State& state) {
         const directory::StringList lists = directory::BuiltinLists();
         d.LoadRanges(lists);
         d.LoadLinks(lists);
-        benchmark::DoNotOptimize(d.TableCount);
+        benchmark::DoNotOptimize(d.TableCount());
     }
 }
 BENCHMARK(BM_StartupLoad)->Unit(benchmark::kMillisecond);
@@ -43,7 +43,7 @@ void BM_LoadRanges(benchmark::State& state) {
     Directory d;
     for (auto _ : state) {
         d.LoadRanges(builtinLists());
-        benchmark::DoNotOptimize(d.TableCount);
+        benchmark::DoNotOptimize(d.TableCount());
     }
 }
 BENCHMARK(BM_LoadRanges)->Unit(benchmark::kMillisecond);
@@ -52,7 +52,7 @@ void BM_LoadLinks(benchmark::State& state) {
     Directory d;
     for (auto _ : state) {
         d.LoadLinks(builtinLists());
-        benchmark::DoNotOptimize(d.TableCount);
+        benchmark::DoNotOptimize(d.TableCount());
     }
 }
 BENCHMARK(BM_LoadLinks)->Unit(benchmark::kMillisecond);
@@ -70,7 +70,7 @@ Directory& loadedDirectory() {
 // A number that only the last row holds, so the scan walks the whole table.
 std::string lastRowNumber() {
     const Directory& d = loadedDirectory();
-    const int last = d.TableCount[0] - 1;
+    const int last = d.rangeCount() - 1;
     for (const std::string_view bound :
          {d.Ranges().NumTo[last].view(), d.Ranges().NumFrom[last].view()}) {
         if (reference::firstRow(d, bound) == last) {

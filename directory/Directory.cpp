@@ -23,6 +23,24 @@ const std::string_view kGrouping = R"((\d\d\d)(\d\d\d)(\d\d\d\d))";
 const std::string_view kGroupingReplacement = R"(+7 \1 \2 \3)";
 }  // namespace patterns
 
+std::string_view verdictName(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::Found:
+            return "Found";
+        case Verdict::NotFound:
+            return "NotFound";
+        case Verdict::NoNumber:
+            return "NoNumber";
+        case Verdict::Credits:
+            return "Credits";
+    }
+    return {};
+}
+
+const std::string& linkKey(std::string_view opsos, std::string_view region, std::string& key) {
+    return key.assign(opsos).append(1, ' ').append(region);
+}
+
 namespace {
 
 constexpr std::string_view kFirstGroup = R"(\1)";
@@ -67,7 +85,7 @@ void Directory::LoadRanges(const StringList& list) {
     // Lines past the capacity are dropped.
     const auto count =
         static_cast<std::int32_t>(std::min<std::size_t>(item->Lines.size(), kRangeCapacity));
-    TableCount[0] = count;
+    m_tableCount[0] = count;
     RangeTable& t = *m_ranges;
     for (std::int32_t i = 0; i < count; ++i) {
         const std::string_view line = item->Lines[static_cast<std::size_t>(i)];
@@ -92,7 +110,7 @@ void Directory::LoadLinks(const StringList& list) {
     }
     const auto count =
         static_cast<std::int32_t>(std::min<std::size_t>(item->Lines.size(), kLinkCapacity));
-    TableCount[1] = count;
+    m_tableCount[1] = count;
     LinkTable& t = *m_links;
     for (std::int32_t i = 0; i < count; ++i) {
         const std::string_view line = item->Lines[static_cast<std::size_t>(i)];
@@ -103,7 +121,7 @@ void Directory::LoadLinks(const StringList& list) {
     }
 }
 
-std::optional<Verdict> Directory::readPhone(std::string_view text) {
+Directory::Reading Directory::readPhone(std::string_view text) {
     Phone.assign(text);
     if (!PRE.RegexTest(Phone, patterns::kKeyword)) {
         m_scratch.clear();
@@ -111,43 +129,46 @@ std::optional<Verdict> Directory::readPhone(std::string_view text) {
         Phone.swap(m_scratch);
     }
     if (PRE.RegexTest(Phone, patterns::kCredits)) {
-        return Verdict::Credits;
+        return {.decided = Verdict::Credits};
     }
     // Empty when the text holds no number; else the extraction wrote ten digits, the first a
     // 9, since a credit word always meets the credits pattern. Only the engine failing
     // between two calls could leave anything else, and that reads as no number too.
     if (!isNumberText(Phone)) {
-        return Verdict::NoNumber;
+        return {.decided = Verdict::NoNumber};
     }
-    return std::nullopt;
+    return {.number = Phone};
 }
 
 LookupResult Directory::LookupNumber(std::string_view text) {
-    if (const std::optional<Verdict> decided = readPhone(text)) {
-        return {.Outcome = *decided};
+    const Reading reading = readPhone(text);
+    if (reading.decided) {
+        return {.Outcome = *reading.decided};
     }
 
     const RangeTable& ranges = *m_ranges;
-    const std::int32_t rangeCount = std::min(TableCount[0], kRangeCapacity);
     // Linear, first match wins: the list order decides between overlapping blocks.
     const std::uint32_t number = numberIndex(Phone);
     const RowPlaces& places = *m_places;
     std::int32_t row = 0;
-    while (row < rangeCount && !(places.from[row] <= number && number < places.toEnd[row])) {
+    while (row < rangeCount() && !(places.from[row] <= number && number < places.toEnd[row])) {
         ++row;
     }
-    if (row == rangeCount) {
-        return {.Outcome = Verdict::NotFound};
+    if (row == rangeCount()) {
+        return {.Outcome = Verdict::NotFound, .Number = Phone};
     }
     FoundOpsos.assign(ranges.Opsos[row].view());
     FoundRegion.assign(ranges.Region[row].view());
     FoundDate.assign(ranges.RegDate[row].view());
 
-    LookupResult result{.Outcome = Verdict::Found};
-    m_key.assign(FoundOpsos).append(1, ' ').append(FoundRegion);
+    LookupResult result{.Outcome = Verdict::Found,
+                        .Number = Phone,
+                        .Opsos = FoundOpsos,
+                        .Region = FoundRegion,
+                        .Date = FoundDate};
+    linkKey(FoundOpsos, FoundRegion, m_key);
     const LinkTable& links = *m_links;
-    const std::int32_t linkCount = std::min(TableCount[1], kLinkCapacity);
-    for (std::int32_t i = 0; i < linkCount; ++i) {
+    for (std::int32_t i = 0; i < linkCount(); ++i) {
         if (links.LinkName[i].view() == m_key) {
             result.LinkFound = true;
             result.Link1.assign(links.Link1[i].view());
@@ -157,6 +178,12 @@ LookupResult Directory::LookupNumber(std::string_view text) {
         }
     }
     return result;
+}
+
+std::string Directory::groupedNumber(std::string_view numberText) {
+    std::string grouped;
+    PRE.RegexReplace(numberText, patterns::kGrouping, patterns::kGroupingReplacement, grouped);
+    return grouped;
 }
 
 }  // namespace directory

@@ -41,8 +41,19 @@ struct LinkTable {
 
 enum class Verdict { Found, NotFound, NoNumber, Credits };
 
+// "Found", "NotFound", "NoNumber" or "Credits".
+std::string_view verdictName(Verdict verdict);
+
+// The whole answer of one lookup.
 struct LookupResult {
     Verdict Outcome = Verdict::NoNumber;
+    // The number text, for Found and NotFound.
+    std::string Number;
+    // The first range row that holds the number, for Found.
+    std::string Opsos;
+    std::string Region;
+    std::string Date;
+    // The first link row whose key is that operator and region, for Found.
     bool LinkFound = false;
     std::string Link1;
     std::string Link2;
@@ -50,6 +61,10 @@ struct LookupResult {
 
     friend bool operator==(const LookupResult&, const LookupResult&) = default;
 };
+
+// The key of a range row in the link table: the operator, one blank and the region, into
+// `key`, whose storage is reused.
+const std::string& linkKey(std::string_view opsos, std::string_view region, std::string& key);
 
 // The directory as the program holds it for its whole life: the engine, both tables with
 // their counts, and the texts of the last lookup. Tests create their own.
@@ -65,22 +80,26 @@ class Directory {
     // The verdict for the text of the number edit.
     LookupResult LookupNumber(std::string_view text);
 
-    // The lookup up to the range search: the credit words, the number text into Phone, the
-    // credits numbers. The verdict when these decide it; nothing when Phone holds a number
-    // text (isNumberText) to search for. For callers that search the ranges in a way of
+    // What reading a text gives before the range search: the verdict when the credit words,
+    // the credits numbers or the lack of a number decide it; else the number text (ten
+    // digits, the first a 9) to search for, valid until the next call.
+    struct Reading {
+        std::optional<Verdict> decided;
+        std::string_view number;
+    };
+    // The lookup up to the range search, for callers that search the ranges in a way of
     // their own.
-    std::optional<Verdict> readPhone(std::string_view text);
+    Reading readPhone(std::string_view text);
+
+    // A number text written for display: "+7 912 345 6789".
+    std::string groupedNumber(std::string_view numberText);
 
     const RangeTable& Ranges() const { return *m_ranges; }
     const LinkTable& Links() const { return *m_links; }
-
-    PerlRegEx PRE;
-    // The range count first, the link count second.
-    std::array<std::int32_t, 2> TableCount{0, 0};
-    std::string Phone;
-    std::string FoundOpsos;
-    std::string FoundRegion;
-    std::string FoundDate;
+    // The range count first, the link count second; never beyond the tables' capacities.
+    const std::array<std::int32_t, 2>& TableCount() const { return m_tableCount; }
+    int rangeCount() const { return m_tableCount[0]; }
+    int linkCount() const { return m_tableCount[1]; }
 
   private:
     // A FixedText, or a row of a TextColumn.
@@ -89,6 +108,14 @@ class Directory {
                  Field&& field);
 
     void placeRow(std::int32_t row);
+
+    PerlRegEx PRE;
+    std::array<std::int32_t, 2> m_tableCount{0, 0};
+    // The texts of the last lookup, as the lookup keeps them; its result carries them.
+    std::string Phone;
+    std::string FoundOpsos;
+    std::string FoundRegion;
+    std::string FoundDate;
 
     std::unique_ptr<RangeTable> m_ranges;
     std::unique_ptr<LinkTable> m_links;

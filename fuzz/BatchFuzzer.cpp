@@ -11,6 +11,7 @@
 #include "BuiltinLists.h"
 #include "Cp1251.h"
 #include "FuzzCheck.h"
+#include "ReferenceScan.h"
 
 namespace {
 
@@ -33,36 +34,11 @@ directory::Directory& Window() {
     return *dir;
 }
 
-std::string_view VerdictName(directory::Verdict v) {
-    switch (v) {
-        case directory::Verdict::Found:
-            return "Found";
-        case directory::Verdict::NotFound:
-            return "NotFound";
-        case directory::Verdict::NoNumber:
-            return "NoNumber";
-        case directory::Verdict::Credits:
-            return "Credits";
-    }
-    return {};
-}
-
 // The answer line the tool owes for one input line, from the window's own lookup.
 std::string Expected(std::string_view line) {
-    directory::Directory& dir = Window();
-    const directory::LookupResult r = dir.LookupNumber(directory::Cp1251FromUtf8(line));
-    const bool found = r.Outcome == directory::Verdict::Found;
-    const bool number = found || r.Outcome == directory::Verdict::NotFound;
-    std::string row(VerdictName(r.Outcome));
-    for (const std::string_view field :
-         {number ? std::string_view(dir.Phone) : std::string_view(),
-          found ? std::string_view(dir.FoundOpsos) : std::string_view(),
-          found ? std::string_view(dir.FoundRegion) : std::string_view(),
-          found ? std::string_view(dir.FoundDate) : std::string_view(), std::string_view(r.Link1),
-          std::string_view(r.Link2), std::string_view(r.LogoIndex)}) {
-        row.append(1, '\t').append(field);
-    }
-    return directory::Utf8FromCp1251(row);
+    std::string expected = reference::toolLine(Window(), std::string(line));
+    expected.pop_back();
+    return expected;
 }
 
 bool ValidUtf8(std::string_view text) {

@@ -48,7 +48,7 @@ bool NumberField(std::string_view value, std::string_view code) {
 
 void CheckRanges(const directory::Directory& dir, std::size_t lines) {
     const directory::RangeTable& t = dir.Ranges();
-    const auto count = static_cast<std::size_t>(dir.TableCount[0]);
+    const auto count = static_cast<std::size_t>(dir.rangeCount());
     Require(count == std::min<std::size_t>(lines, directory::kRangeCapacity),
             "every line is a range row, up to the capacity");
     for (std::size_t i = 0; i < count; ++i) {
@@ -69,7 +69,7 @@ void CheckRanges(const directory::Directory& dir, std::size_t lines) {
 
 void CheckLinks(const directory::Directory& dir, std::size_t lines) {
     const directory::LinkTable& t = dir.Links();
-    const auto count = static_cast<std::size_t>(dir.TableCount[1]);
+    const auto count = static_cast<std::size_t>(dir.linkCount());
     Require(count == std::min<std::size_t>(lines, directory::kLinkCapacity),
             "every line is a link row, up to the capacity");
     for (std::size_t i = 0; i < count; ++i) {
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Both bounds of the first rows, and the numbers just outside them, against the plain
     // scan: the lookup's own search must agree on whatever the loaders stored.
     const directory::RangeTable& t = dir->Ranges();
-    const int rows = std::min(dir->TableCount[0], 16);
+    const int rows = std::min(dir->rangeCount(), 16);
     for (int i = 0; i < rows; ++i) {
         for (const std::string_view bound : {t.NumFrom[i].view(), t.NumTo[i].view()}) {
             if (bound.size() != 10 || !IsDigits(bound)) {

@@ -38,7 +38,7 @@ bool DigitsTakenFrom(std::string_view number, std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    Require(Builtin().TableCount[0] > 0 && Builtin().TableCount[1] > 0, "built-in lists load");
+    Require(Builtin().rangeCount() > 0 && Builtin().linkCount() > 0, "built-in lists load");
     return 0;
 }
 
@@ -56,8 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const directory::LookupResult r = dir.LookupNumber(text);
-    const std::string phone = dir.Phone;
-    const std::string opsos = dir.FoundOpsos;
+    const std::string& phone = r.Number;
     using directory::Verdict;
 
     Require(!r.LinkFound || r.Outcome == Verdict::Found, "only a found range has links");
@@ -72,13 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(DigitsTakenFrom(phone, text), "the number text comes from the typed digits");
     CheckSearch(dir, r);
     if (r.Outcome == Verdict::Found) {
-        Require(!opsos.empty(), "every built-in range names its operator");
+        Require(!r.Opsos.empty(), "every built-in range names its operator");
     }
 
     // The bare number gives the verdict of the text it came from.
     const directory::LookupResult again = dir.LookupNumber(phone);
-    Require(again == r && dir.Phone == phone, "the bare number looks up the same");
-    Require(r.Outcome != Verdict::Found || dir.FoundOpsos == opsos,
-            "the bare number finds the same operator");
+    Require(again == r, "the bare number looks up the same");
     return 0;
 }

@@ -384,7 +384,7 @@ void Tf::btnStartClick() {
             break;
         case directory::Verdict::NotFound:
             ClearInfo();
-            lblPhone->setText(QStringLiteral("+7 ") + FromDirectory(Dir.Phone));
+            lblPhone->setText(QStringLiteral("+7 ") + FromDirectory(result.Number));
             lblOpsos->setText(kUnknownOperator);
             break;
         case directory::Verdict::Found:
@@ -420,13 +420,10 @@ void Tf::PresentFound(const directory::LookupResult& result) {
         lblLink2->setVisible(!result.Link2.empty());
     }
     PlaySound(kFoundSound, error);
-    std::string grouped;
-    Dir.PRE.RegexReplace(Dir.Phone, directory::patterns::kGrouping,
-                         directory::patterns::kGroupingReplacement, grouped);
-    lblPhone->setText(FromDirectory(grouped));
-    lblOpsos->setText(FromDirectory(Dir.FoundOpsos));
-    lblRegion->setText(FromDirectory(Dir.FoundRegion));
-    lblDate->setText(FromDirectory(Dir.FoundDate));
+    lblPhone->setText(FromDirectory(Dir.groupedNumber(result.Number)));
+    lblOpsos->setText(FromDirectory(result.Opsos));
+    lblRegion->setText(FromDirectory(result.Region));
+    lblDate->setText(FromDirectory(result.Date));
     Report(error);
 }
 

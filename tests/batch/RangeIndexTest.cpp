@@ -40,7 +40,7 @@ std::string numberText(long long n) {
 // index begins or ends.
 std::set<std::string> boundaryNumbers(const Directory& d) {
     std::set<std::string> numbers = {"9000000000", "9999999999"};
-    for (int row = 0; row < d.TableCount[0]; ++row) {
+    for (int row = 0; row < d.rangeCount(); ++row) {
         for (const std::string_view bound :
              {d.Ranges().NumFrom[row].view(), d.Ranges().NumTo[row].view()}) {
             if (!directory::isNumberText(bound)) {

@@ -84,7 +84,7 @@ class BuiltinDirectory : public testing::Test {
     }
     static const std::vector<std::string_view>& RangeLines() { return s_lists->At(0)->Lines; }
     static const std::vector<std::string_view>& LinkLines() { return s_lists->At(1)->Lines; }
-    static int RangeCount() { return s_directory->TableCount[0]; }
+    static int RangeCount() { return s_directory->rangeCount(); }
     static const RangeTable& Ranges() { return s_directory->Ranges(); }
     static const LinkTable& Links() { return s_directory->Links(); }
     static std::string Key(int row) {
@@ -113,8 +113,8 @@ TEST_F(BuiltinDirectory, ShipsExactlyTheCommittedLists) {
     }
     EXPECT_EQ(RangeLines().size(), 3448u);
     EXPECT_EQ(LinkLines().size(), 429u);
-    EXPECT_EQ(s_directory->TableCount[0], 3448);
-    EXPECT_EQ(s_directory->TableCount[1], 429);
+    EXPECT_EQ(s_directory->rangeCount(), 3448);
+    EXPECT_EQ(s_directory->linkCount(), 429);
 }
 
 TEST(BuiltinLists, AreStoredCompressed) {
@@ -310,7 +310,7 @@ TEST_F(BuiltinDirectory, LinkListProfile) {
     std::map<int, int> logoLines;
     int site = 0, sms = 0, bare = 0, noLogo = 0, blankEnded = 0;
     std::size_t longestKey = 0, longestSite = 0, longestSms = 0;
-    for (int i = 0; i < s_directory->TableCount[1]; ++i) {
+    for (int i = 0; i < s_directory->linkCount(); ++i) {
         const std::vector<std::string> f = Split(LinkLines()[i]);
         ASSERT_EQ(f.size(), 4u) << i;
         blankEnded += f[0].ends_with(' ');
@@ -355,7 +355,7 @@ TEST_F(BuiltinDirectory, RangeKeysAndLinkKeys) {
         ++rangeKeys[Key(i)];
     }
     std::set<std::string> linkKeys;
-    for (int i = 0; i < s_directory->TableCount[1]; ++i) {
+    for (int i = 0; i < s_directory->linkCount(); ++i) {
         linkKeys.insert(std::string(Links().LinkName[i].view()));
     }
     EXPECT_EQ(rangeKeys.size(), 430u);
@@ -405,15 +405,16 @@ TEST_F(BuiltinDirectory, KnownNumbers) {
         {"9538569999", "ЗАО \"Енисейтелеком\"", "Красноярский край", "08.10.2010"},
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(s_directory->LookupNumber(c.number).Outcome, Verdict::Found) << c.number;
+        const LookupResult r = s_directory->LookupNumber(c.number);
+        ASSERT_EQ(r.Outcome, Verdict::Found) << c.number;
         if (c.opsos) {
-            EXPECT_EQ(s_directory->FoundOpsos, W(c.opsos)) << c.number;
+            EXPECT_EQ(r.Opsos, W(c.opsos)) << c.number;
         }
         if (c.region) {
-            EXPECT_EQ(s_directory->FoundRegion, W(c.region)) << c.number;
+            EXPECT_EQ(r.Region, W(c.region)) << c.number;
         }
         if (c.date) {
-            EXPECT_EQ(s_directory->FoundDate, W(c.date)) << c.number;
+            EXPECT_EQ(r.Date, W(c.date)) << c.number;
         }
     }
     EXPECT_EQ(s_directory->LookupNumber("9001234567").Outcome, Verdict::NotFound);
@@ -433,7 +434,7 @@ TEST_F(BuiltinDirectory, KnownNumbers) {
 }
 
 TEST_F(BuiltinDirectory, LogoNumbersBelongToTheirOperators) {
-    for (int i = 0; i < s_directory->TableCount[1]; ++i) {
+    for (int i = 0; i < s_directory->linkCount(); ++i) {
         const std::string_view key = Links().LinkName[i].view();
         const std::string_view logo = Links().LogoIndex[i].view();
         if (key.starts_with(W("ОАО \"Вымпел-Коммуникации\" "))) {

@@ -8,13 +8,13 @@
 namespace directory {
 
 void PrintTo(const Verdict& v, std::ostream* os) {
-    constexpr const char* kNames[] = {"Found", "NotFound", "NoNumber", "Credits"};
-    *os << kNames[static_cast<int>(v)];
+    *os << verdictName(v);
 }
 
 void PrintTo(const LookupResult& r, std::ostream* os) {
     PrintTo(r.Outcome, os);
-    *os << " link=" << r.LinkFound << " [" << r.Link1 << "|" << r.Link2 << "|" << r.LogoIndex
+    *os << " " << r.Number << " [" << r.Opsos << "|" << r.Region << "|" << r.Date
+        << "] link=" << r.LinkFound << " [" << r.Link1 << "|" << r.Link2 << "|" << r.LogoIndex
         << "]";
 }
 
@@ -50,7 +50,8 @@ TEST_F(Lookup, ExtractsTheNumberFromWhatWasTyped) {
     const struct {
         std::string text;
         Verdict outcome;
-        std::string phone;
+        // The number text the answer carries: only Found and NotFound have one.
+        std::string number;
     } cases[] = {
         {"", Verdict::NoNumber, ""},
         {"912345678", Verdict::NoNumber, ""},
@@ -69,18 +70,18 @@ TEST_F(Lookup, ExtractsTheNumberFromWhatWasTyped) {
         {"99123456789", Verdict::NotFound, "9912345678"},
         {"note 9123456789", Verdict::Found, "9123456789"},
         {"9123456789 and 9000000000", Verdict::NotFound, "9000000000"},
-        {"Author 9123456789", Verdict::Credits, "Author 9123456789"},
-        {"\xC0\xE2\xF2\xEE\xF0", Verdict::Credits, "\xC0\xE2\xF2\xEE\xF0"},
-        {"xx\xC2\xC8\xD0\xCE\xCDxx", Verdict::Credits, "xx\xC2\xC8\xD0\xCE\xCDxx"},
-        {"VyRoN", Verdict::Credits, "VyRoN"},
-        {"8 951 627 38 40", Verdict::Credits, "9516273840"},
-        {"+7-903-741-92-65", Verdict::Credits, "9037419265"},
+        {"Author 9123456789", Verdict::Credits, ""},
+        {"\xC0\xE2\xF2\xEE\xF0", Verdict::Credits, ""},
+        {"xx\xC2\xC8\xD0\xCE\xCDxx", Verdict::Credits, ""},
+        {"VyRoN", Verdict::Credits, ""},
+        {"8 951 627 38 40", Verdict::Credits, ""},
+        {"+7-903-741-92-65", Verdict::Credits, ""},
         {"9516273841", Verdict::Found, "9516273841"},
     };
     for (const auto& c : cases) {
         const LookupResult r = d.LookupNumber(c.text);
         EXPECT_EQ(r.Outcome, c.outcome) << c.text;
-        EXPECT_EQ(d.Phone, c.phone) << c.text;
+        EXPECT_EQ(r.Number, c.number) << c.text;
     }
 }
 
@@ -98,37 +99,50 @@ TEST_F(Lookup, FirstContainingRowWinsWithInclusiveBounds) {
             EXPECT_EQ(r.Outcome, Verdict::NotFound) << c.number;
         } else {
             EXPECT_EQ(r.Outcome, Verdict::Found) << c.number;
-            EXPECT_EQ(d.FoundOpsos, c.opsos) << c.number;
+            EXPECT_EQ(r.Opsos, c.opsos) << c.number;
         }
     }
 }
 
 TEST_F(Lookup, TakesTheFirstLinkRowWithTheExactKey) {
-    EXPECT_EQ(d.LookupNumber("9123450000"), (LookupResult{Verdict::Found, true, "http://a.example/",
-                                                          "http://sms.a.example/", "4"}));
-    EXPECT_EQ(d.FoundRegion, "Reg A");
-    EXPECT_EQ(d.FoundDate, "01.01.2001");
-
-    EXPECT_EQ(d.LookupNumber("9120100000"),
-              (LookupResult{Verdict::Found, true, "", "http://sms.new.example/", ""}));
-    EXPECT_EQ(d.LookupNumber("9510000000"), (LookupResult{Verdict::Found, false}));
+    EXPECT_EQ(d.LookupNumber("9123450000"), (LookupResult{.Outcome = Verdict::Found,
+                                                          .Number = "9123450000",
+                                                          .Opsos = "Op A",
+                                                          .Region = "Reg A",
+                                                          .Date = "01.01.2001",
+                                                          .LinkFound = true,
+                                                          .Link1 = "http://a.example/",
+                                                          .Link2 = "http://sms.a.example/",
+                                                          .LogoIndex = "4"}));
+    EXPECT_EQ(d.LookupNumber("9120100000"), (LookupResult{.Outcome = Verdict::Found,
+                                                          .Number = "9120100000",
+                                                          .Opsos = "New",
+                                                          .Region = "R1",
+                                                          .Date = "07.12.2010",
+                                                          .LinkFound = true,
+                                                          .Link2 = "http://sms.new.example/"}));
+    EXPECT_EQ(d.LookupNumber("9510000000"), (LookupResult{.Outcome = Verdict::Found,
+                                                          .Number = "9510000000",
+                                                          .Opsos = "Nolink",
+                                                          .Region = "Reg",
+                                                          .Date = "02.02.2002"}));
 }
 
 TEST_F(Lookup, FiveFieldRowHasNoRegionDateOrLink) {
     // Its key ends in the blank before the empty region; the link row's key was trimmed.
-    EXPECT_EQ(d.LookupNumber("9019675555"), (LookupResult{Verdict::Found, false}));
-    EXPECT_EQ(d.FoundOpsos, "ZAO D Pskov");
-    EXPECT_EQ(d.FoundRegion, "");
-    EXPECT_EQ(d.FoundDate, "");
+    EXPECT_EQ(
+        d.LookupNumber("9019675555"),
+        (LookupResult{.Outcome = Verdict::Found, .Number = "9019675555", .Opsos = "ZAO D Pskov"}));
 }
 
-TEST_F(Lookup, OtherVerdictsLeaveTheFoundTextsAlone) {
-    d.LookupNumber("9123450000");
-    d.LookupNumber("9000000000");
-    d.LookupNumber("author");
-    d.LookupNumber("");
-    EXPECT_EQ(d.FoundOpsos, "Op A");
-    EXPECT_EQ(d.Phone, "");
+// The lookup keeps the texts of the last found range; an answer of another verdict never
+// carries them.
+TEST_F(Lookup, OtherVerdictsCarryNothingOfAnEarlierFind) {
+    ASSERT_EQ(d.LookupNumber("9123450000").Outcome, Verdict::Found);
+    EXPECT_EQ(d.LookupNumber("9000000000"),
+              (LookupResult{.Outcome = Verdict::NotFound, .Number = "9000000000"}));
+    EXPECT_EQ(d.LookupNumber("author"), LookupResult{.Outcome = Verdict::Credits});
+    EXPECT_EQ(d.LookupNumber(""), LookupResult{.Outcome = Verdict::NoNumber});
 }
 
 TEST(LookupKeys, KeyLongerThanTheColumnNeverFindsItsRow) {
@@ -139,7 +153,9 @@ TEST(LookupKeys, KeyLongerThanTheColumnNeverFindsItsRow) {
     Directory d;
     d.LoadRanges(list);
     d.LoadLinks(list);
-    EXPECT_EQ(d.LookupNumber("9010000000"), (LookupResult{Verdict::Found, false}));
+    const LookupResult r = d.LookupNumber("9010000000");
+    EXPECT_EQ(r.Outcome, Verdict::Found);
+    EXPECT_FALSE(r.LinkFound);
 }
 
 TEST(LookupKeys, EmptyTablesFindNothing) {

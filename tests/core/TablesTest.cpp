@@ -46,7 +46,7 @@ class RangeLine : public testing::TestWithParam<RangeCase> {};
 TEST_P(RangeLine, Loads) {
     Directory d;
     d.LoadRanges(Lists(GetParam().line + "\r\n", ""));
-    ASSERT_EQ(d.TableCount[0], 1);
+    ASSERT_EQ(d.rangeCount(), 1);
     EXPECT_EQ(Row(d, 0), GetParam().row);
 }
 
@@ -99,11 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LoadRanges, EveryLineIsARowInListOrder) {
     Directory d;
     d.LoadRanges(Lists("junk\r\n901;0000000;0000001;A;B;C\r\n\r\n", ""));
-    EXPECT_EQ(d.TableCount[0], 3);
+    EXPECT_EQ(d.rangeCount(), 3);
     EXPECT_EQ(Row(d, 0), RangeRow{});
     EXPECT_EQ(Row(d, 1).Opsos, "A");
     EXPECT_EQ(Row(d, 2), RangeRow{});
-    EXPECT_EQ(d.TableCount[1], 0) << "the link count is left alone";
+    EXPECT_EQ(d.linkCount(), 0) << "the link count is left alone";
 }
 
 TEST(LoadRanges, ReloadSetsEachRowAlone) {
@@ -137,9 +137,9 @@ TEST(TextColumn, ReadsLikeFixedTextAndKeepsNoTextForever) {
 TEST(LoadRanges, MissingOrEmptyListLeavesTheCountAtZero) {
     Directory d;
     d.LoadRanges(StringList{});
-    EXPECT_EQ(d.TableCount[0], 0);
+    EXPECT_EQ(d.rangeCount(), 0);
     d.LoadRanges(Lists("", ""));
-    EXPECT_EQ(d.TableCount[0], 0);
+    EXPECT_EQ(d.rangeCount(), 0);
 }
 
 TEST(LoadRanges, ListsOverCapacityFillTheTableAndNoMore) {
@@ -150,7 +150,7 @@ TEST(LoadRanges, ListsOverCapacityFillTheTableAndNoMore) {
     }
     Directory d;
     d.LoadRanges(Lists(text, ""));
-    EXPECT_EQ(d.TableCount[0], kRangeCapacity);
+    EXPECT_EQ(d.rangeCount(), kRangeCapacity);
     EXPECT_EQ(Row(d, kRangeCapacity - 1).NumFrom, "901" + std::to_string(1000000 + 3999));
 }
 
@@ -183,7 +183,7 @@ TEST(LoadLinks, TakesFourFieldsByTheOnePattern) {
     }
     Directory d;
     d.LoadLinks(Lists("", text));
-    ASSERT_EQ(d.TableCount[1], static_cast<int>(std::size(cases)));
+    ASSERT_EQ(d.linkCount(), static_cast<int>(std::size(cases)));
     const LinkTable& t = d.Links();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const LinkRow got{std::string(t.LinkName[i].view()), std::string(t.Link1[i].view()),
@@ -197,14 +197,14 @@ TEST(LoadLinks, MissingListAndCapacity) {
     StringList onlyRanges;
     onlyRanges.Add(0, "901;0000000;0000001;A;B;C");
     d.LoadLinks(onlyRanges);
-    EXPECT_EQ(d.TableCount[1], 0);
+    EXPECT_EQ(d.linkCount(), 0);
 
     std::string text;
     for (int i = 0; i < kLinkCapacity + 1; ++i) {
         text += "k" + std::to_string(i) + ";;;\n";
     }
     d.LoadLinks(Lists("", text));
-    EXPECT_EQ(d.TableCount[1], kLinkCapacity);
+    EXPECT_EQ(d.linkCount(), kLinkCapacity);
     EXPECT_EQ(d.Links().LinkName[kLinkCapacity - 1].view(), "k499");
 }
 

@@ -9,7 +9,7 @@ namespace reference {
 
 int firstRow(const directory::Directory& d, std::string_view numberText) {
     const directory::RangeTable& t = d.Ranges();
-    for (int row = 0; row < std::min(d.TableCount[0], directory::kRangeCapacity); ++row) {
+    for (int row = 0; row < d.rangeCount(); ++row) {
         if (t.NumFrom[row].view() <= numberText && numberText <= t.NumTo[row].view()) {
             return row;
         }
@@ -20,7 +20,7 @@ int firstRow(const directory::Directory& d, std::string_view numberText) {
 // Each row, in table order, takes the numbers between its bounds that no earlier row took.
 std::vector<int> firstRows(const directory::Directory& d, const std::vector<std::string>& sorted) {
     std::vector<int> rows(sorted.size(), -1);
-    for (int row = 0; row < std::min(d.TableCount[0], directory::kRangeCapacity); ++row) {
+    for (int row = 0; row < d.rangeCount(); ++row) {
         const auto from = std::lower_bound(sorted.begin(), sorted.end(),
                                            d.Ranges().NumFrom[row].view(), std::less<>());
         const auto to = std::upper_bound(sorted.begin(), sorted.end(), d.Ranges().NumTo[row].view(),
@@ -37,9 +37,9 @@ std::vector<int> firstRows(const directory::Directory& d, const std::vector<std:
 
 int firstLinkRow(const directory::Directory& d, int row) {
     const directory::RangeTable& t = d.Ranges();
-    const std::string key =
-        std::string(t.Opsos[row].view()) + " " + std::string(t.Region[row].view());
-    for (int i = 0; i < std::min(d.TableCount[1], directory::kLinkCapacity); ++i) {
+    std::string key;
+    directory::linkKey(t.Opsos[row].view(), t.Region[row].view(), key);
+    for (int i = 0; i < d.linkCount(); ++i) {
         if (d.Links().LinkName[i].view() == key) {
             return i;
         }
@@ -49,13 +49,9 @@ int firstLinkRow(const directory::Directory& d, int row) {
 
 std::string toolLine(directory::Directory& d, const std::string& utf8Text) {
     const directory::LookupResult r = d.LookupNumber(directory::Cp1251FromUtf8(utf8Text));
-    constexpr const char* kNames[] = {"Found", "NotFound", "NoNumber", "Credits"};
-    const bool found = r.Outcome == directory::Verdict::Found;
-    const bool hasNumber = found || r.Outcome == directory::Verdict::NotFound;
-    std::string line = kNames[static_cast<int>(r.Outcome)];
+    std::string line(directory::verdictName(r.Outcome));
     for (const std::string& field :
-         {hasNumber ? d.Phone : "", found ? d.FoundOpsos : "", found ? d.FoundRegion : "",
-          found ? d.FoundDate : "", r.Link1, r.Link2, r.LogoIndex}) {
+         {r.Number, r.Opsos, r.Region, r.Date, r.Link1, r.Link2, r.LogoIndex}) {
         line += "\t" + field;
     }
     return directory::Utf8FromCp1251(line) + "\n";

@@ -146,7 +146,7 @@ void SoakTest::initTestCase() {
     // lookup it runs loads the window's directory.
     paste(u"89"_qs);
     QCOMPARE(m_tf->edtPhone->text(), u"89"_qs);
-    QCOMPARE(m_tf->Dir.TableCount, m_oracle.TableCount);
+    QCOMPARE(m_tf->Dir.TableCount(), m_oracle.TableCount());
     key(Qt::Key_A, Qt::ControlModifier);
     key(Qt::Key_Backspace);
     QVERIFY(m_tf->edtPhone->text().isEmpty());
@@ -198,7 +198,7 @@ QString SoakTest::randomText(int length) {
 // A number of some built-in range, in one of the ways people write numbers.
 QString SoakTest::randomNumber() {
     const directory::RangeTable& t = m_oracle.Ranges();
-    const int row = std::uniform_int_distribution(0, m_oracle.TableCount[0] - 1)(m_rng);
+    const int row = std::uniform_int_distribution(0, m_oracle.rangeCount() - 1)(m_rng);
     const long long from = std::stoll(std::string(t.NumFrom[row].view()));
     const long long to = std::stoll(std::string(t.NumTo[row].view()));
     const QString digits = QString::number(std::uniform_int_distribution(from, to)(m_rng));
@@ -316,15 +316,15 @@ QString SoakTest::mismatch() {
             phone = text.isEmpty() ? QString() : Tf::kInvalidNumber;
             break;
         case directory::Verdict::NotFound:
-            phone = u"+7 "_qs + FromDirectory(m_oracle.Phone);
+            phone = u"+7 "_qs + FromDirectory(r.Number);
             opsos = Tf::kUnknownOperator;
             break;
         case directory::Verdict::Found: {
-            const QString p = FromDirectory(m_oracle.Phone);
+            const QString p = FromDirectory(r.Number);
             phone = u"+7 %1 %2 %3"_qs.arg(p.left(3), p.mid(3, 3), p.mid(6));
-            opsos = FromDirectory(m_oracle.FoundOpsos);
-            region = FromDirectory(m_oracle.FoundRegion);
-            date = FromDirectory(m_oracle.FoundDate);
+            opsos = FromDirectory(r.Opsos);
+            region = FromDirectory(r.Region);
+            date = FromDirectory(r.Date);
             link1 = r.LinkFound && !r.Link1.empty();
             link2 = r.LinkFound && !r.Link2.empty();
             const int number = r.LinkFound ? FromDirectory(r.LogoIndex).toInt() : 0;

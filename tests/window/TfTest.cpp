@@ -230,9 +230,9 @@ void TfTest::startState() {
     QVERIFY(m_tf->lblSite->toolTip().endsWith(m_tf->lblSite->text()));
 
     // The first paint comes before the directory is loaded, and the load right after it.
-    QCOMPARE(m_tf->Dir.TableCount, (std::array<std::int32_t, 2>{0, 0}));
+    QCOMPARE(m_tf->Dir.TableCount(), (std::array<std::int32_t, 2>{0, 0}));
     m_tf->show();
-    QTRY_COMPARE(m_tf->Dir.TableCount, (std::array<std::int32_t, 2>{3448, 429}));
+    QTRY_COMPARE(m_tf->Dir.TableCount(), (std::array<std::int32_t, 2>{3448, 429}));
     QCOMPARE(m_tf->SL1.Count(), 2);
 
     // Only the number edit takes the focus; Tab keeps it there and selects nothing.
@@ -355,7 +355,7 @@ void TfTest::linkRowDecidesLinksAndLogo() {
                   : directory::Cp1251FromUtf8(
                         (u"ЗАО \"Енисейтелеком\" Красноярский край"_qs + linkLine).toStdString()));
     m_tf->Dir.LoadLinks(lists);
-    QCOMPARE(m_tf->Dir.TableCount[1], linkLine.isEmpty() ? 0 : 1);
+    QCOMPARE(m_tf->Dir.linkCount(), linkLine.isEmpty() ? 0 : 1);
 
     type(u"9538400000"_qs);
     QCOMPARE(m_tf->lblOpsos->text(), u"ЗАО \"Енисейтелеком\""_qs);
