@@ -361,19 +361,25 @@ def check_links(report, profile, data, lines, ranges):
     return link_keys
 
 
-def check_examples(report, ranges, link_keys):
+def check_examples(report, profile, ranges, link_keys):
     def found(number):
         r = lookup(ranges, number)
         return r and (r.op, r.region, r.date)
 
+    def block(name):
+        code, first, last, op, region, date = profile.fields(name)
+        return int(code + first), int(code + last), region, date
+
+    newer_first, newer_last, newer_region, newer_date = block("newer_line")
     kaluga = lookup(ranges, 9011472000)
     report.check("9011472000", (kaluga.region, kaluga.date, kaluga.first, kaluga.last),
-                 ("Калужская область", "09.11.2010", 9011470000, 9011474999))
-    enclosing = [r for r in ranges if r.first == 9011470000 and r.last == 9011479999]
-    report.check("enclosing Ульяновская область block after it",
+                 (newer_region, newer_date, newer_first, newer_last))
+    older_first, older_last, older_region, older_date = block("older_line")
+    enclosing = [r for r in ranges if r.first == older_first and r.last == older_last]
+    report.check(f"enclosing {older_region} block after it",
                  [(r.region, r.date, r.index > kaluga.index) for r in enclosing],
-                 [("Ульяновская область", "04.10.1999", True)])
-    report.check("9011476000", found(9011476000)[1], "Ульяновская область")
+                 [(older_region, older_date, True)])
+    report.check("9011476000", found(9011476000)[1], older_region)
     kostroma = lookup(ranges, 9014845555)
     report.check("9014845555", (kostroma.op, kostroma.region),
                  ('Верхневолжский филиал ОАО "ЦентрТелеком"', "Костромская область"))
@@ -391,11 +397,10 @@ def check_examples(report, ranges, link_keys):
                  (9019670000, 9019679999, 'ЗАО "Дельта Телеком" Псковская область', "", ""))
     report.check("rows beginning at 9120100000",
                  sum(r.first == 9120100000 for r in ranges), 2)
-    enisey = 'ЗАО "Енисейтелеком"'
-    report.check("Енисейтелеком line", sum(
-        r.raw == f"953;8300000;8569999;{enisey};Красноярский край;08.10.2010".encode("cp1251")
-        for r in ranges), 1)
-    link = link_keys.get(f"{enisey} Красноярский край")
+    wide = profile.fields("wide_line")
+    report.check(f"{wide[3]} line",
+                 sum(r.raw == profile.text("wide_line").encode("cp1251") for r in ranges), 1)
+    link = link_keys.get(f"{wide[3]} {wide[4]}")
     report.check("its link line", bool(link and link.site and link.sms) and link.logo, "10")
     amur = 'ЗАО "Амурский Сотовый Телефон" Амурская область;;;'
     report.check("link line of Амурский Сотовый Телефон",
@@ -412,7 +417,7 @@ def main():
     link_data, link_lines = read_lines(LINKS_PATH)
     ranges = check_ranges(report, profile, range_data, range_lines)
     link_keys = check_links(report, profile, link_data, link_lines, ranges)
-    check_examples(report, ranges, link_keys)
+    check_examples(report, profile, ranges, link_keys)
     print(f"{report.failures} mismatches" if report.failures else "all figures hold")
     return 1 if report.failures else 0
 

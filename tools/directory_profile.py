@@ -26,6 +26,10 @@ class Profile:
     def texts(self, name):
         return [t.strip() for t in self._values[name].split(";")]
 
+    def fields(self, name):
+        """A line written as the lists write it, split at its separators."""
+        return self._values[name].split(";")
+
     def number(self, name):
         return int(self._values[name])
 

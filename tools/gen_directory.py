@@ -635,14 +635,18 @@ def find_key(keys, op_name, region, five_field=False):
     raise KeyError(f"{op_name} {region}")
 
 
+def known_line(keys, name, role="base"):
+    """A line of the profile, as it stands there."""
+    code, first, last, op, region, date = PROFILE.fields(name)
+    return Line(int(code), int(first), int(last), find_key(keys, op, region),
+                datetime.datetime.strptime(date, "%d.%m.%Y").date(), role)
+
+
 def pinned_lines(keys):
     """Blocks that the directory is known by: each stands where it stands."""
-    d = datetime.date
     k = functools.partial(find_key, keys)
-    ulyanovsk = Line(901, 1470000, 1479999, k('ЗАО "Ульяновск GSM"', "Ульяновская область"),
-                     d(1999, 10, 4))
-    kaluga = Line(901, 1470000, 1474999, k('ЗАО "Калуга Мобайл"', "Калужская область"),
-                  d(2010, 11, 9), "overlay")
+    ulyanovsk = known_line(keys, "older_line")
+    kaluga = known_line(keys, "newer_line", "overlay")
     kaluga.base = ulyanovsk
     orel = Line(901, 4840000, 4849999,
                 k('Орловский филиал ОАО "ЦентрТелеком"', "Орловская область"))
@@ -652,8 +656,7 @@ def pinned_lines(keys):
     kostroma.base = orel
     five = [Line(code, unit * UNIT, unit * UNIT + UNIT - 1, k(op, region, True))
             for op, region, code, unit in FIVE_FIELD if unit is not None]
-    enisey = Line(953, 8300000, 8569999, k('ЗАО "Енисейтелеком"', "Красноярский край"),
-                  d(2010, 10, 8))
+    enisey = known_line(keys, "wide_line")
     enisey.recent = True
     owner = k(PROFILE.text("whole_code_operator"), PROFILE.text("whole_code_region"))
     whole = [Line(code, 0, 9999999, owner) for code in WHOLE_CODE_LINES]

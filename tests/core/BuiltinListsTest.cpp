@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -114,6 +115,9 @@ class Profile {
         }
         return texts;
     }
+
+    // A line written as the lists write it, split at its separators, in their code page.
+    std::vector<std::string> Fields(const std::string& name) const { return Split(Text(name)); }
 
     int Date(const std::string& name) const { return DateKey(Value(name)); }
 
@@ -471,32 +475,40 @@ TEST_F(BuiltinDirectory, RangeKeysAndLinkKeys) {
 }
 
 TEST_F(BuiltinDirectory, KnownNumbers) {
+    // Code, first, last, operator, region, date.
+    const std::vector<std::string> newer = Expected().Fields("newer_line");
+    const std::vector<std::string> older = Expected().Fields("older_line");
+    const std::vector<std::string> wide = Expected().Fields("wide_line");
+    for (const auto* line : {&newer, &older, &wide}) {
+        ASSERT_EQ(line->size(), 6u);
+    }
+    const std::string mts = Expected().Text("whole_code_operator");
+    const std::string moscow = Expected().Text("whole_code_region");
+    const std::optional<std::string> any;
     const struct {
-        const char* number;
-        const char* opsos;
-        const char* region;
-        const char* date;
+        std::string number;
+        std::optional<std::string> opsos, region, date;
     } cases[] = {
-        {"9011472000", nullptr, "Калужская область", "09.11.2010"},
-        {"9011476000", nullptr, "Ульяновская область", "04.10.1999"},
-        {"9014845555", "Верхневолжский филиал ОАО \"ЦентрТелеком\"", "Костромская область",
-         nullptr},
-        {"9160000000", "ОАО \"Мобильные Телесистемы\"", "Москва", nullptr},
-        {"9851234567", "ОАО \"Мобильные Телесистемы\"", "Москва", nullptr},
-        {"9019675555", "ЗАО \"Дельта Телеком\" Псковская область", "", ""},
-        {"9538300000", "ЗАО \"Енисейтелеком\"", "Красноярский край", "08.10.2010"},
-        {"9538569999", "ЗАО \"Енисейтелеком\"", "Красноярский край", "08.10.2010"},
+        {"9011472000", any, newer[4], newer[5]},
+        {"9011476000", any, older[4], older[5]},
+        {"9014845555", W("Верхневолжский филиал ОАО \"ЦентрТелеком\""), W("Костромская область"),
+         any},
+        {"9160000000", mts, moscow, any},
+        {"9851234567", mts, moscow, any},
+        {"9019675555", W("ЗАО \"Дельта Телеком\" Псковская область"), "", ""},
+        {wide[0] + wide[1], wide[3], wide[4], wide[5]},
+        {wide[0] + wide[2], wide[3], wide[4], wide[5]},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(s_directory->LookupNumber(c.number).Outcome, Verdict::Found) << c.number;
         if (c.opsos) {
-            EXPECT_EQ(s_directory->FoundOpsos, W(c.opsos)) << c.number;
+            EXPECT_EQ(s_directory->FoundOpsos, *c.opsos) << c.number;
         }
         if (c.region) {
-            EXPECT_EQ(s_directory->FoundRegion, W(c.region)) << c.number;
+            EXPECT_EQ(s_directory->FoundRegion, *c.region) << c.number;
         }
         if (c.date) {
-            EXPECT_EQ(s_directory->FoundDate, W(c.date)) << c.number;
+            EXPECT_EQ(s_directory->FoundDate, *c.date) << c.number;
         }
     }
     EXPECT_EQ(s_directory->LookupNumber("9001234567").Outcome, Verdict::NotFound);
