@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks the two built-in lists of the operator directory against the
-figures they must show, reading them the way the program's loaders do.
+figures they must show (resources/directory/profile.txt), reading them the
+way the program's loaders do.
 
 Prints every figure with its expected value and exits with 1 when any differs.
 Run from the project root: python3 tools/check_directory.py
@@ -12,6 +13,8 @@ import sys
 from collections import Counter
 from pathlib import Path
 
+from directory_profile import Profile
+
 ROOT = Path(__file__).resolve().parent.parent
 RANGES_PATH = ROOT / "resources" / "directory" / "ranges.txt"
 LINKS_PATH = ROOT / "resources" / "directory" / "links.txt"
@@ -19,8 +22,6 @@ LINKS_PATH = ROOT / "resources" / "directory" / "links.txt"
 BEELINE = 'ОАО "Вымпел-Коммуникации"'
 MTS = 'ОАО "Мобильные Телесистемы"'
 MEGAFON = 'ОАО "Мегафон" '
-EXPECTED_CODES = {*range(901, 907), *range(908, 935), *range(936, 939), *range(950, 954),
-                  *range(960, 966), 967, 968, *range(980, 986), *range(987, 990), 997}
 
 # The loaders' patterns, compiled as the program compiles them.
 FLAGS = re.IGNORECASE | re.MULTILINE
@@ -192,117 +193,139 @@ def out_of_order(keys):
     return len(keys) - len(tails)
 
 
-def check_ranges(report, data, lines):
+def check_ranges(report, profile, data, lines):
+    p = profile
     ranges = [Range(i, raw) for i, raw in enumerate(lines)]
-    report.check("range list bytes", len(data), 273_546)
-    report.check("range lines", len(ranges), 3448)
+    total = p.number("range_lines")
+    five_field = p.number("five_field_lines")
+    report.check("range list bytes", len(data), p.number("range_bytes"))
+    report.check("range lines", len(ranges), total)
     report.check("every line ends in CR LF", data.count(b"\r\n") == len(ranges)
                  and data.endswith(b"\r\n") and data.count(b"\r") == data.count(b"\n"), True)
     report.check("blank lines", sum(not raw for raw in lines), 0)
-    report.check("codes", sorted({int(r.code) for r in ranges}) == sorted(EXPECTED_CODES), True)
-    report.check("distinct codes", len({r.code for r in ranges}), 58)
+    report.check("codes", sorted({int(r.code) for r in ranges}) == sorted(p.codes("codes")), True)
+    report.check("distinct codes", len({r.code for r in ranges}), p.number("code_count"))
     six = [r for r in ranges if r.region]
     five = [r for r in ranges if not r.region]
-    report.check("six-field lines", sum(r.raw.count(b";") == 5 for r in six), 3445)
+    report.check("six-field lines", sum(r.raw.count(b";") == 5 for r in six), total - five_field)
     report.check("five-field lines", sum(r.raw.count(b";") == 4 and r.op and not r.date
-                                         for r in five), 3)
+                                         for r in five), five_field)
     report.check("lines with first > last", sum(r.first > r.last for r in ranges), 0)
-    report.check("blocks beginning at ...0000", sum(r.first % 10**4 == 0 for r in ranges), 3435)
-    report.check("blocks ending at ...9999", sum(r.last % 10**4 == 9999 for r in ranges), 3432)
+    report.check("blocks beginning at ...0000", sum(r.first % 10**4 == 0 for r in ranges),
+                 p.number("blocks_from_0000"))
+    report.check("blocks ending at ...9999", sum(r.last % 10**4 == 9999 for r in ranges),
+                 p.number("blocks_to_9999"))
     sizes = [r.last + 1 - r.first for r in ranges]
-    report.check("smallest block", min(sizes), 1000)
-    report.check("largest block", max(sizes), 10_000_000)
+    report.check("smallest block", min(sizes), p.number("smallest_block"))
+    report.check("largest block", max(sizes), p.number("largest_block"))
+    whole_codes = [str(c) for c in p.numbers("whole_code_lines")]
+    owner = f'{p.text("whole_code_operator")};{p.text("whole_code_region")};'
     whole_lines = sorted(r.raw.decode("cp1251")[:40] for r in ranges
                          if r.last + 1 - r.first == 10**7)
-    report.check("whole-code lines", whole_lines, [
-        f'916;0000000;9999999;{MTS};Москва;'[:40], f'985;0000000;9999999;{MTS};Москва;'[:40]])
-    report.check("lines in 916 and 985", sum(r.code in ("916", "985") for r in ranges), 2)
+    report.check("whole-code lines", whole_lines,
+                 sorted(f"{code};0000000;9999999;{owner}"[:40] for code in whole_codes))
+    report.check(f"lines in {' and '.join(whole_codes)}",
+                 sum(r.code in whole_codes for r in ranges), len(whole_codes))
     covered, whole, gaps, gapped = union_figures(ranges)
-    report.check("numbers covered", covered, 424_213_000)
-    report.check("codes covered whole", whole, 22)
-    report.check("uncovered stretches", gaps, 368)
-    report.check("codes with uncovered stretches", gapped, 36)
+    report.check("numbers covered", covered, p.number("numbers_covered"))
+    report.check("codes covered whole", whole, p.number("codes_covered_whole"))
+    report.check("uncovered stretches", gaps, p.number("uncovered_stretches"))
+    report.check("codes with uncovered stretches", gapped,
+                 p.number("code_count") - p.number("codes_covered_whole"))
 
     dated = [r for r in ranges if r.day]
-    report.check("dated lines", len(dated), 3445)
+    report.check("dated lines", len(dated), total - five_field)
     report.check("dates written DD.MM.YYYY",
                  all(re.fullmatch(r"\d\d\.\d\d\.\d{4}", r.date) for r in dated), True)
     earliest = min(r.day for r in dated)
     newest = max(r.day for r in dated)
-    report.check("earliest date", earliest.strftime("%d.%m.%Y"), "01.01.1980")
-    report.check("lines with the earliest date", sum(r.day == earliest for r in dated), 18)
-    report.check("newest date", newest.strftime("%d.%m.%Y"), "07.12.2010")
+    report.check("earliest date", earliest.strftime("%d.%m.%Y"), p.text("earliest_date"))
+    report.check("lines with the earliest date", sum(r.day == earliest for r in dated),
+                 p.number("earliest_date_lines"))
+    report.check("newest date", newest.strftime("%d.%m.%Y"), p.text("newest_date"))
     report.check("lines with the newest date", [r.index for r in dated if r.day == newest],
-                 [0, 1, 2])
-    recent_from = datetime.date(2010, 4, 29)
-    report.check("opening lines in 29.04.2010-07.12.2010",
+                 list(range(p.number("newest_date_lines"))))
+    recent_from = p.date("recent_from")
+    recent = p.number("recent_lines")
+    report.check(f"opening lines in {p.text('recent_from')}-{p.text('newest_date')}",
                  sum(r.day is not None and recent_from <= r.day <= newest
-                     for r in ranges[:143]), 143)
-    report.check("later lines dated before 29.04.2010",
-                 sum(r.day is None or r.day < recent_from for r in ranges[143:]), 3448 - 143)
-    report.check("oldest opening date", min(r.day for r in ranges[:143]), recent_from)
-    months = [(r.day.year, r.day.month) for r in ranges[:143]]
+                     for r in ranges[:recent]), recent)
+    report.check(f"later lines dated before {p.text('recent_from')}",
+                 sum(r.day is None or r.day < recent_from for r in ranges[recent:]),
+                 total - recent)
+    report.check("oldest opening date", min(r.day for r in ranges[:recent]), recent_from)
+    months = [(r.day.year, r.day.month) for r in ranges[:recent]]
     in_order = sum(a >= b for a, b in zip(months, months[1:]))
-    report.check("opening lines mostly newest month first", in_order >= 0.75 * 142, True)
-    runs = [k for i, k in enumerate(r.key for r in ranges[143:])
-            if i == 0 or k != ranges[143 + i - 1].key]
+    report.check("opening lines mostly newest month first",
+                 in_order >= 0.75 * (recent - 1), True)
+    runs = [k for i, k in enumerate(r.key for r in ranges[recent:])
+            if i == 0 or k != ranges[recent + i - 1].key]
     report.check("later lines grouped by operator and region", len(runs) == len(set(runs)), True)
 
     ops = Counter(r.op for r in six)
     regions = {r.region for r in six}
-    report.check("distinct operators", len(ops), 130)
-    report.check("longest operator", max(map(len, ops)), 49)
-    report.check("distinct regions", len(regions), 83)
-    report.check("longest region", max(map(len, regions)), 31)
-    report.check("largest operators", ops.most_common(3),
-                 [(BEELINE, 1135), (MTS, 717), (MEGAFON + "Кавказский филиал", 195)])
+    report.check("distinct operators", len(ops), p.number("operators"))
+    report.check("longest operator", max(map(len, ops)), p.number("longest_operator"))
+    report.check("distinct regions", len(regions), p.number("regions"))
+    report.check("longest region", max(map(len, regions)), p.number("longest_region"))
+    largest = list(zip(p.texts("largest_operators"), p.numbers("largest_operator_lines")))
+    report.check("largest operators", ops.most_common(len(largest)), largest)
     report.check("lines writing ТелеСистемы",
-                 sum('ОАО "Мобильные ТелеСистемы"' == r.op for r in ranges), 1)
+                 sum(p.text("misspelt_operator") == r.op for r in ranges),
+                 p.number("misspelt_operator_lines"))
     report.check("fields cut by their columns", sum(r.cut for r in ranges), 0)
     report.check("fields with a blank at an end", sum(
         f != f.strip(" ") for raw in lines for f in text(raw).split(";")), 0)
     pairs, wrong_order, inside = overlap_figures(ranges)
-    report.check("overlapping pairs", pairs, 43)
+    report.check("overlapping pairs", pairs, p.number("overlapping_pairs"))
     report.check("overlapping pairs with the older line first", wrong_order, 0)
-    report.check("lines inside an earlier line", inside, 5)
+    report.check("lines inside an earlier line", inside, p.number("lines_inside_earlier_line"))
     keys = Counter(r.key for r in ranges)
-    report.check("distinct range keys", len(keys), 430)
-    report.check("longest range key", max(map(len, keys)), 76)
+    report.check("distinct range keys", len(keys), p.number("range_keys"))
+    report.check("longest range key", max(map(len, keys)), p.number("longest_range_key"))
     return ranges
 
 
-def check_links(report, data, lines, ranges):
+def check_links(report, profile, data, lines, ranges):
+    p = profile
     links = [Link(raw) for raw in lines]
-    report.check("link list bytes", len(data), 45_833)
-    report.check("link lines", len(links), 429)
+    total = p.number("link_lines")
+    report.check("link list bytes", len(data), p.number("link_bytes"))
+    report.check("link lines", len(links), total)
     report.check("every line ends in CR LF", data.count(b"\r\n") == len(links)
                  and data.endswith(b"\r\n") and data.count(b"\r") == data.count(b"\n"), True)
-    report.check("lines of four fields", sum(raw.count(b";") == 3 for raw in lines), 429)
-    report.check("distinct keys", len({l.key for l in links}), 429)
-    report.check("longest key", max(len(l.key) for l in links), 76)
+    report.check("lines of four fields", sum(raw.count(b";") == 3 for raw in lines), total)
+    report.check("distinct keys", len({l.key for l in links}), total)
+    report.check("longest key", max(len(l.key) for l in links), p.number("longest_link_key"))
     report.check("keys with a blank at an end", [l.raw_key for l in links
                                                  if l.raw_key != l.raw_key.strip(" ")],
-                 [MEGAFON + "3G_Сибирский филиал Новосибирская область "])
+                 [p.text("blank_ended_link_key") + " "])
     report.check("other fields with a blank at an end", sum(
         f != f.strip(" ") for l in links for f in (l.site, l.sms, l.logo)), 0)
-    report.check("site links", sum(bool(l.site) for l in links), 371)
-    report.check("longest site link", max(len(l.site) for l in links), 58)
-    report.check("SMS links", sum(bool(l.sms) for l in links), 315)
-    report.check("longest SMS link", max(len(l.sms) for l in links), 64)
+    report.check("site links", sum(bool(l.site) for l in links), p.number("site_links"))
+    report.check("longest site link", max(len(l.site) for l in links),
+                 p.number("longest_site_link"))
+    report.check("SMS links", sum(bool(l.sms) for l in links), p.number("sms_links"))
+    report.check("longest SMS link", max(len(l.sms) for l in links),
+                 p.number("longest_sms_link"))
     report.check("links that are web addresses", all(
         re.fullmatch(r"http://[a-z0-9.-]+\.[a-z]+/\S*", u)
         for l in links for u in (l.site, l.sms) if u), True)
     report.check("SMS link without site link", sum(bool(l.sms and not l.site) for l in links), 0)
     report.check("lines with neither link nor logo",
-                 sum(not (l.site or l.sms or l.logo) for l in links), 26)
-    report.check("lines without logo", sum(not l.logo for l in links), 28)
+                 sum(not (l.site or l.sms or l.logo) for l in links),
+                 p.number("lines_without_links_or_logo"))
+    report.check("lines without logo", sum(not l.logo for l in links),
+                 p.number("lines_without_logo"))
     logos = Counter(int(l.logo) for l in links if l.logo)
-    report.check("logo numbers used", sorted(logos), list(range(1, 32)))
-    report.check("longest logo number", max(len(l.logo) for l in links), 2)
-    report.check("lines with logo 7", logos[7], 34)
-    report.check("lines with logo 9", logos[9], 38)
+    report.check("logo numbers used", sorted(logos), list(range(1, p.number("logos") + 1)))
+    report.check("longest logo number", max(len(l.logo) for l in links),
+                 len(str(p.number("logos"))))
+    report.check("lines with logo 7", logos[7], p.number("logo_7_lines"))
+    report.check("lines with logo 9", logos[9], p.number("logo_9_lines"))
     report.check("fields cut by their columns", sum(l.cut for l in links), 0)
-    report.check("lines out of alphabetical order", out_of_order([l.key for l in links]), 4)
+    report.check("lines out of alphabetical order", out_of_order([l.key for l in links]),
+                 p.number("lines_out_of_order"))
 
     regions = {r.region for r in ranges if r.region}
     def operator(key):
@@ -312,7 +335,7 @@ def check_links(report, data, lines, ranges):
                     for l in links for n, owns in LOGO_OWNERS.items())
     report.check("logo numbers follow the logo table", owners_ok, True)
     group7 = {operator(l.key) for l in links if l.logo == "7"}
-    report.check("operators with logo 7", len(group7), 26)
+    report.check("operators with logo 7", len(group7), p.number("logo_7_operators"))
     report.check("named operators with logo 7", {'ЗАО "Вотек Мобайл"',
                  'ЗАО "Смоленская Сотовая Связь"', 'ОАО "Санкт-Петербург Телеком"'} <= group7, True)
     group9 = {operator(l.key) for l in links if l.logo == "9"}
@@ -324,31 +347,39 @@ def check_links(report, data, lines, ranges):
     range_keys = Counter(r.key for r in ranges)
     unlinked = sorted(k for k in range_keys if k not in link_keys)
     five_keys = sorted(r.key for r in ranges if not r.region)
-    report.check("range keys with a link line", len(range_keys) - len(unlinked), 425)
+    report.check("range keys with a link line", len(range_keys) - len(unlinked),
+                 p.number("range_keys") - p.number("range_keys_without_link"))
+    misspelt = p.text("misspelt_operator")
     report.check("range keys without a link line", unlinked, sorted(five_keys + [
-        'ОАО "Мобильные ТелеСистемы" ' + next(r.region for r in ranges
-                                              if r.op == 'ОАО "Мобильные ТелеСистемы"'),
-        'ЗАО "Нижегородская Сотовая Связь" Ульяновская область']))
+        f"{misspelt} " + next(r.region for r in ranges if r.op == misspelt),
+        p.text("unlinked_range_key")]))
     report.check("five-field keys end in a blank", all(k.endswith(" ") for k in five_keys), True)
-    report.check("link keys no range yields", sum(k not in range_keys for k in link_keys), 4)
+    report.check("link keys no range yields", sum(k not in range_keys for k in link_keys),
+                 p.number("link_keys_without_range"))
     report.check("most range lines served by one link line",
-                 max(range_keys[k] for k in link_keys), 76)
+                 max(range_keys[k] for k in link_keys), p.number("busiest_link_key_lines"))
     return link_keys
 
 
-def check_examples(report, ranges, link_keys):
+def check_examples(report, profile, ranges, link_keys):
     def found(number):
         r = lookup(ranges, number)
         return r and (r.op, r.region, r.date)
 
+    def block(name):
+        code, first, last, op, region, date = profile.fields(name)
+        return int(code + first), int(code + last), region, date
+
+    newer_first, newer_last, newer_region, newer_date = block("newer_line")
     kaluga = lookup(ranges, 9011472000)
     report.check("9011472000", (kaluga.region, kaluga.date, kaluga.first, kaluga.last),
-                 ("Калужская область", "09.11.2010", 9011470000, 9011474999))
-    enclosing = [r for r in ranges if r.first == 9011470000 and r.last == 9011479999]
-    report.check("enclosing Ульяновская область block after it",
+                 (newer_region, newer_date, newer_first, newer_last))
+    older_first, older_last, older_region, older_date = block("older_line")
+    enclosing = [r for r in ranges if r.first == older_first and r.last == older_last]
+    report.check(f"enclosing {older_region} block after it",
                  [(r.region, r.date, r.index > kaluga.index) for r in enclosing],
-                 [("Ульяновская область", "04.10.1999", True)])
-    report.check("9011476000", found(9011476000)[1], "Ульяновская область")
+                 [(older_region, older_date, True)])
+    report.check("9011476000", found(9011476000)[1], older_region)
     kostroma = lookup(ranges, 9014845555)
     report.check("9014845555", (kostroma.op, kostroma.region),
                  ('Верхневолжский филиал ОАО "ЦентрТелеком"', "Костромская область"))
@@ -366,11 +397,10 @@ def check_examples(report, ranges, link_keys):
                  (9019670000, 9019679999, 'ЗАО "Дельта Телеком" Псковская область', "", ""))
     report.check("rows beginning at 9120100000",
                  sum(r.first == 9120100000 for r in ranges), 2)
-    enisey = 'ЗАО "Енисейтелеком"'
-    report.check("Енисейтелеком line", sum(
-        r.raw == f"953;8300000;8569999;{enisey};Красноярский край;08.10.2010".encode("cp1251")
-        for r in ranges), 1)
-    link = link_keys.get(f"{enisey} Красноярский край")
+    wide = profile.fields("wide_line")
+    report.check(f"{wide[3]} line",
+                 sum(r.raw == profile.text("wide_line").encode("cp1251") for r in ranges), 1)
+    link = link_keys.get(f"{wide[3]} {wide[4]}")
     report.check("its link line", bool(link and link.site and link.sms) and link.logo, "10")
     amur = 'ЗАО "Амурский Сотовый Телефон" Амурская область;;;'
     report.check("link line of Амурский Сотовый Телефон",
@@ -382,11 +412,12 @@ def check_examples(report, ranges, link_keys):
 
 def main():
     report = Report()
+    profile = Profile()
     range_data, range_lines = read_lines(RANGES_PATH)
     link_data, link_lines = read_lines(LINKS_PATH)
-    ranges = check_ranges(report, range_data, range_lines)
-    link_keys = check_links(report, link_data, link_lines, ranges)
-    check_examples(report, ranges, link_keys)
+    ranges = check_ranges(report, profile, range_data, range_lines)
+    link_keys = check_links(report, profile, link_data, link_lines, ranges)
+    check_examples(report, profile, ranges, link_keys)
     print(f"{report.failures} mismatches" if report.failures else "all figures hold")
     return 1 if report.failures else 0
 

@@ -5,8 +5,8 @@ The range list holds one line per block of 9xx numbers as the blocks stood in
 early December 2010; the link list holds one line per operator and region with
 its site, SMS page and logo number. Both are Windows-1251 with CR LF line ends.
 The output is the same byte for byte on every run: all choices come from a
-fixed seed, and every figure that the lists must show is fixed below and
-checked by check_directory.py.
+fixed seed, and the figures that the lists must show are read from
+resources/directory/profile.txt, which check_directory.py holds them to.
 
 Run from the project root: python3 tools/gen_directory.py
 """
@@ -17,25 +17,28 @@ import random
 from collections import Counter
 from pathlib import Path
 
+from directory_profile import Profile
+
 ROOT = Path(__file__).resolve().parent.parent
 RANGES_PATH = ROOT / "resources" / "directory" / "ranges.txt"
 LINKS_PATH = ROOT / "resources" / "directory" / "links.txt"
 
+PROFILE = Profile()
 SEED = 2010
 UNIT = 10_000  # blocks are cut on this grid, save a few split blocks
 CODE_UNITS = 1_000  # 10,000,000 numbers per code
 
-TOTAL_RANGE_LINES = 3448
 # Sum of the lengths of operator and region over all range lines: every other
 # part of a line has a fixed length, so this fixes the size of the range list.
-RANGE_NAME_CHARS = 273_546 - 34 * TOTAL_RANGE_LINES
-LINKS_BYTES = 45_833
+RANGE_NAME_CHARS = PROFILE.number("range_bytes") - 34 * PROFILE.number("range_lines")
+LINKS_BYTES = PROFILE.number("link_bytes")
 
-NEWEST = datetime.date(2010, 12, 7)
-RECENT_FROM = datetime.date(2010, 4, 29)
-UNKNOWN_DATE = datetime.date(1980, 1, 1)
-UNKNOWN_DATE_LINES = 18
-RECENT_LINES = 143
+NEWEST = PROFILE.date("newest_date")
+NEWEST_LINES = PROFILE.number("newest_date_lines")
+RECENT_FROM = PROFILE.date("recent_from")
+UNKNOWN_DATE = PROFILE.date("earliest_date")
+UNKNOWN_DATE_LINES = PROFILE.number("earliest_date_lines")
+RECENT_LINES = PROFILE.number("recent_lines")
 
 # ---------------------------------------------------------------------------
 # Regions: name as the lists write it, and the short name used in web addresses.
@@ -190,8 +193,12 @@ def url(template):
 
 BEELINE = 'ОАО "Вымпел-Коммуникации"'
 MTS = 'ОАО "Мобильные Телесистемы"'
-MTS_MISSPELT = 'ОАО "Мобильные ТелеСистемы"'
+MTS_MISSPELT = PROFILE.text("misspelt_operator")
 MEGAFON = 'ОАО "Мегафон"'
+LARGEST_LINES = dict(zip(PROFILE.texts("largest_operators"),
+                         PROFILE.numbers("largest_operator_lines")))
+# The busiest key of the list; its count is never tuned.
+BEELINE_MOSCOW_LINES = PROFILE.number("busiest_link_key_lines")
 
 BEELINE_ABSENT = {"Чукотский АО", "Нарьян-Мар Ненецкий АО", "Республика Тыва",
                   "Чеченская Республика", "Республика Ингушетия",
@@ -210,7 +217,8 @@ MTS_CODES = {
 }
 MEGAFON_BRANCHES = [
     # macro, branch name, lines, codes, host
-    ("kavkaz", "Кавказский", 195, [928, 938, 929], "kavkaz"),
+    ("kavkaz", "Кавказский", LARGEST_LINES[f"{MEGAFON} Кавказский филиал"], [928, 938, 929],
+     "kavkaz"),
     ("center", "Центральный", 160, [920, 930, 929], "center"),
     ("volga", "Поволжский", 147, [927, 937, 929], "volga"),
     ("nw", "Северо-Западный", 140, [921, 931, 929], "nw"),
@@ -254,18 +262,20 @@ def national_operators():
     ops.append(Operator(
         BEELINE, 1,
         lambda r: BEELINE_CODES_MOSCOW if MACRO_OF[r] == "moscow" else BEELINE_CODES,
-        spread(1135, beeline_regions,
-               {"Москва": 76, "Московская область": 48, "Санкт-Петербург": 34}),
+        spread(LARGEST_LINES[BEELINE], beeline_regions,
+               {"Москва": BEELINE_MOSCOW_LINES, "Московская область": 48,
+                "Санкт-Петербург": 34}),
         url("http://mobile.beeline.ru/{slug}/"),
         url("http://mobile.beeline.ru/{slug}/sms/index.wbp")))
     mts_regions = [r for r, _ in REGIONS if r not in MTS_ABSENT]
     ops.append(Operator(
         MTS, 2, lambda r: MTS_CODES[MACRO_OF[r]],
-        spread(717, mts_regions,
+        spread(LARGEST_LINES[MTS], mts_regions,
                {"Москва": 58, "Московская область": 40, "Санкт-Петербург": 28}),
         url("http://www.mts.ru/{slug}/"),
         url("http://www.mts.ru/{slug}/sms/")))
-    ops.append(Operator(MTS_MISSPELT, None, [910], {"Тверская область": 1}))
+    ops.append(Operator(MTS_MISSPELT, None, [910],
+                        {"Тверская область": PROFILE.number("misspelt_operator_lines")}))
     for macro, name, lines, codes, host in MEGAFON_BRANCHES:
         ops.append(Operator(
             f"{MEGAFON} {name} филиал", 3, [codes[0]] * 3 + [codes[1]] * 2 + codes[2:],
@@ -492,8 +502,7 @@ FIVE_FIELD = [
 ]
 ORPHAN_LINKS = [(MTS, "Тверская область")] + [(op, reg) for op, reg, _, _ in FIVE_FIELD]
 # Range keys that have no link line on purpose (besides the ones above).
-UNLINKED = {(MTS_MISSPELT, "Тверская область"),
-            ('ЗАО "Нижегородская Сотовая Связь"', "Ульяновская область")}
+UNLINKED = {f"{MTS_MISSPELT} Тверская область", PROFILE.text("unlinked_range_key")}
 
 
 def all_operators():
@@ -564,8 +573,9 @@ def tune_name_chars(keys, target):
 # Codes: which were filled whole by December 2010, how much of the others was
 # given out (in blocks of 10,000), and the year their first blocks were given.
 
-CODES = [*range(901, 907), *range(908, 935), *range(936, 939), *range(950, 954),
-         *range(960, 966), 967, 968, *range(980, 986), *range(987, 990), 997]
+CODES = PROFILE.codes("codes")
+# Codes that one line gives out whole.
+WHOLE_CODE_LINES = PROFILE.numbers("whole_code_lines")
 WHOLE_CODES = {903, 905, 906, 909, 960, 961, 962, 963, *range(910, 920), 985,
                920, 921, 926}
 COVERED_UNITS = {
@@ -575,7 +585,7 @@ COVERED_UNITS = {
     931: 450, 932: 400, 933: 300, 934: 200, 936: 300, 937: 300, 938: 350, 997: 100,
     901: 880, 902: 750, 904: 820, 908: 800, 950: 950, 951: 800, 952: 620, 953: 651,
 }
-TOTAL_GAPS = 368
+TOTAL_GAPS = PROFILE.number("uncovered_stretches")
 CODE_SINCE = {
     901: 1998, 902: 1999, 903: 1994, 904: 2000, 905: 1996, 906: 2001, 908: 2002,
     909: 2002, 910: 1998, 911: 1998, 912: 1999, 913: 1999, 914: 2000, 915: 2001,
@@ -625,14 +635,18 @@ def find_key(keys, op_name, region, five_field=False):
     raise KeyError(f"{op_name} {region}")
 
 
+def known_line(keys, name, role="base"):
+    """A line of the profile, as it stands there."""
+    code, first, last, op, region, date = PROFILE.fields(name)
+    return Line(int(code), int(first), int(last), find_key(keys, op, region),
+                datetime.datetime.strptime(date, "%d.%m.%Y").date(), role)
+
+
 def pinned_lines(keys):
     """Blocks that the directory is known by: each stands where it stands."""
-    d = datetime.date
     k = functools.partial(find_key, keys)
-    ulyanovsk = Line(901, 1470000, 1479999, k('ЗАО "Ульяновск GSM"', "Ульяновская область"),
-                     d(1999, 10, 4))
-    kaluga = Line(901, 1470000, 1474999, k('ЗАО "Калуга Мобайл"', "Калужская область"),
-                  d(2010, 11, 9), "overlay")
+    ulyanovsk = known_line(keys, "older_line")
+    kaluga = known_line(keys, "newer_line", "overlay")
     kaluga.base = ulyanovsk
     orel = Line(901, 4840000, 4849999,
                 k('Орловский филиал ОАО "ЦентрТелеком"', "Орловская область"))
@@ -642,11 +656,10 @@ def pinned_lines(keys):
     kostroma.base = orel
     five = [Line(code, unit * UNIT, unit * UNIT + UNIT - 1, k(op, region, True))
             for op, region, code, unit in FIVE_FIELD if unit is not None]
-    enisey = Line(953, 8300000, 8569999, k('ЗАО "Енисейтелеком"', "Красноярский край"),
-                  d(2010, 10, 8))
+    enisey = known_line(keys, "wide_line")
     enisey.recent = True
-    mts_moscow = k(MTS, "Москва")
-    whole = [Line(code, 0, 9999999, mts_moscow) for code in (916, 985)]
+    owner = k(PROFILE.text("whole_code_operator"), PROFILE.text("whole_code_region"))
+    whole = [Line(code, 0, 9999999, owner) for code in WHOLE_CODE_LINES]
     # Two rows start at 912 010 0000; their operators come from the pool.
     ural_base = Line(912, 100000, 199999)
     ural_new = Line(912, 100000, 109999, role="overlay")
@@ -712,7 +725,7 @@ EXTRA_KINDS = (("partial", PARTIAL_OVERLAYS), ("half", HALF_OVERLAYS),
 
 def plan_extras(pools, rng):
     """Decides in which codes the overlays and split blocks go."""
-    eligible = [c for c in CODES if c not in (916, 985) and len(pools[c]) >= 12]
+    eligible = [c for c in CODES if c not in WHOLE_CODE_LINES and len(pools[c]) >= 12]
     plan = {c: dict.fromkeys(("partial", "half", "full", "split", "thousand"), 0)
             for c in CODES}
     for kind, count in EXTRA_KINDS:
@@ -908,10 +921,10 @@ def set_dates(rng, lines):
         if line.date is None:
             line.date = day_between(rng, RECENT_FROM, NEWEST - datetime.timedelta(days=1))
     free = [l for l in top if not l.pinned]
-    newest = rng.sample(free, 4)
-    for line in newest[:3]:
+    newest = rng.sample(free, NEWEST_LINES + 1)
+    for line in newest[:NEWEST_LINES]:
         line.date = NEWEST
-    newest[3].date = RECENT_FROM
+    newest[NEWEST_LINES].date = RECENT_FROM
     # Blocks of the early years whose registration date was never recorded.
     old = [l for l in plain if not l.recent and CODE_SINCE[l.code] <= 2000]
     for line in rng.sample(old, UNKNOWN_DATE_LINES):
@@ -956,20 +969,20 @@ def order_lines(rng, lines, top, keys):
 # The link list.
 
 # The 3G branch in Новосибирская область was entered with a blank after it.
-TRAILING_BLANK_KEY = (f"{MEGAFON} 3G_Сибирский филиал", "Новосибирская область")
+TRAILING_BLANK_KEY = PROFILE.text("blank_ended_link_key")
 
 
 def link_lines(keys, slugs):
     ops = {k.op.name: k.op for k in keys}
     entries = [(k.op, k.region) for k in keys
-               if not k.five_field and (k.op.name, k.region) not in UNLINKED]
+               if not k.five_field and k.name not in UNLINKED]
     sorted_entries = sorted(entries, key=lambda e: f"{e[0].name} {e[1]}".lower())
     # Four operators were added at the end and never sorted in.
     late = [(ops[op], region) for op, region in ORPHAN_LINKS]
     lines = []
     for op, region in sorted_entries + late:
         key = f"{op.name} {region}"
-        if (op.name, region) == TRAILING_BLANK_KEY:
+        if key == TRAILING_BLANK_KEY:
             key += " "
         site = op.site(slugs[region]) if op.site else ""
         sms = op.sms(slugs[region]) if op.sms else ""

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -52,6 +53,93 @@ int DateKey(std::string_view date) {
            std::stoi(std::string(date.substr(0, 2)));
 }
 
+std::string Trim(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t\r");
+    return first == std::string_view::npos
+               ? std::string()
+               : std::string(text.substr(first, text.find_last_not_of(" \t\r") + 1 - first));
+}
+
+// The figures the lists show, from the table that the generator and its checker read too.
+class Profile {
+  public:
+    Profile() {
+        std::ifstream in(std::string(SOTOSKOP_RESOURCES_DIR) + "/directory/profile.txt");
+        for (std::string line; std::getline(in, line);) {
+            const std::size_t equals = line.find('=');
+            if (!line.starts_with('#') && equals != std::string::npos) {
+                m_values[Trim(std::string_view(line).substr(0, equals))] =
+                    Trim(std::string_view(line).substr(equals + 1));
+            }
+        }
+    }
+
+    template <typename T = int>
+    T Number(const std::string& name) const {
+        const std::string& value = Value(name);
+        return static_cast<T>(value.empty() ? -1 : std::stoll(value));
+    }
+
+    std::vector<int> Numbers(const std::string& name) const {
+        std::vector<int> numbers;
+        std::istringstream in(Value(name));
+        for (int n; in >> n;) {
+            numbers.push_back(n);
+        }
+        return numbers;
+    }
+
+    // "901-906 997": every code from 901 to 906, and 997.
+    std::set<int> Codes(const std::string& name) const {
+        std::set<int> codes;
+        std::istringstream in(Value(name));
+        for (std::string item; in >> item;) {
+            const std::size_t dash = item.find('-');
+            const int first = std::stoi(item.substr(0, dash));
+            const int last = dash == std::string::npos ? first : std::stoi(item.substr(dash + 1));
+            for (int code = first; code <= last; ++code) {
+                codes.insert(code);
+            }
+        }
+        return codes;
+    }
+
+    // In the lists' code page.
+    std::string Text(const std::string& name) const { return W(Value(name)); }
+
+    std::vector<std::string> Texts(const std::string& name) const {
+        std::vector<std::string> texts;
+        std::stringstream ss(Value(name));
+        for (std::string t; std::getline(ss, t, ';');) {
+            texts.push_back(W(Trim(t)));
+        }
+        return texts;
+    }
+
+    // A line written as the lists write it, split at its separators, in their code page.
+    std::vector<std::string> Fields(const std::string& name) const { return Split(Text(name)); }
+
+    int Date(const std::string& name) const { return DateKey(Value(name)); }
+
+  private:
+    const std::string& Value(const std::string& name) const {
+        static const std::string none;
+        const auto at = m_values.find(name);
+        if (at == m_values.end()) {
+            ADD_FAILURE() << "profile.txt has no figure " << name;
+            return none;
+        }
+        return at->second;
+    }
+
+    std::map<std::string, std::string> m_values;
+};
+
+const Profile& Expected() {
+    static const Profile profile;
+    return profile;
+}
+
 // How many lines must go for the rest to be in alphabetical order, letter case ignored.
 int OutOfOrder(const std::vector<std::string_view>& lines) {
     std::vector<std::u32string> tails;
@@ -88,8 +176,8 @@ class BuiltinDirectory : public testing::Test {
     static const RangeTable& Ranges() { return s_directory->Ranges(); }
     static const LinkTable& Links() { return s_directory->Links(); }
     static std::string Key(int row) {
-        return std::string(Ranges().Opsos[row].view()) + " " +
-               std::string(Ranges().Region[row].view());
+        std::string key;
+        return linkKey(Ranges().Opsos[row].view(), Ranges().Region[row].view(), key);
     }
 
     static inline StringList* s_lists = nullptr;
@@ -102,8 +190,8 @@ TEST_F(BuiltinDirectory, ShipsExactlyTheCommittedLists) {
     // Compared whole but reported briefly: the lists are a quarter of a megabyte.
     EXPECT_TRUE(ranges == ReadCommitted("ranges.txt"));
     EXPECT_TRUE(links == ReadCommitted("links.txt"));
-    EXPECT_EQ(ranges.size(), 273546u);
-    EXPECT_EQ(links.size(), 45833u);
+    EXPECT_EQ(ranges.size(), Expected().Number<std::size_t>("range_bytes"));
+    EXPECT_EQ(links.size(), Expected().Number<std::size_t>("link_bytes"));
     for (const std::string* text : {&ranges, &links}) {
         EXPECT_TRUE(text->ends_with("\r\n"));
         EXPECT_EQ(text->find("\r\n\r\n"), std::string::npos) << "no blank line";
@@ -111,10 +199,10 @@ TEST_F(BuiltinDirectory, ShipsExactlyTheCommittedLists) {
                   std::count(text->begin(), text->end(), '\r'))
             << "every line ends in CR LF";
     }
-    EXPECT_EQ(RangeLines().size(), 3448u);
-    EXPECT_EQ(LinkLines().size(), 429u);
-    EXPECT_EQ(s_directory->rangeCount(), 3448);
-    EXPECT_EQ(s_directory->linkCount(), 429);
+    EXPECT_EQ(RangeLines().size(), Expected().Number<std::size_t>("range_lines"));
+    EXPECT_EQ(LinkLines().size(), Expected().Number<std::size_t>("link_lines"));
+    EXPECT_EQ(s_directory->rangeCount(), Expected().Number("range_lines"));
+    EXPECT_EQ(s_directory->linkCount(), Expected().Number("link_lines"));
 }
 
 TEST(BuiltinLists, AreStoredCompressed) {
@@ -127,21 +215,8 @@ TEST(BuiltinLists, AreStoredCompressed) {
 }
 
 TEST_F(BuiltinDirectory, BlocksAndCoverage) {
-    std::set<int> expectedCodes;
-    for (const auto& [lo, hi] : {std::pair{901, 906},
-                                 {908, 934},
-                                 {936, 938},
-                                 {950, 953},
-                                 {960, 965},
-                                 {967, 968},
-                                 {980, 985},
-                                 {987, 989},
-                                 {997, 997}}) {
-        for (int c = lo; c <= hi; ++c) {
-            expectedCodes.insert(c);
-        }
-    }
-    ASSERT_EQ(expectedCodes.size(), 58u);
+    const std::set<int> expectedCodes = Expected().Codes("codes");
+    ASSERT_EQ(expectedCodes.size(), Expected().Number<std::size_t>("code_count"));
 
     std::set<int> codes;
     std::map<int, std::vector<std::pair<long long, long long>>> blocks;
@@ -169,12 +244,17 @@ TEST_F(BuiltinDirectory, BlocksAndCoverage) {
         blocks[code].push_back({Number(from.substr(3)), Number(to.substr(3))});
     }
     EXPECT_EQ(codes, expectedCodes);
-    EXPECT_EQ(beginRound, 3435);
-    EXPECT_EQ(endRound, 3432);
-    EXPECT_EQ(smallest, 1000);
-    EXPECT_EQ(largest, 10000000);
-    const std::string mts = W("ОАО \"Мобильные Телесистемы\" Москва");
-    EXPECT_EQ(largestKeys, (std::set<std::string>{"916 " + mts, "985 " + mts}));
+    EXPECT_EQ(beginRound, Expected().Number("blocks_from_0000"));
+    EXPECT_EQ(endRound, Expected().Number("blocks_to_9999"));
+    EXPECT_EQ(smallest, Expected().Number<long long>("smallest_block"));
+    EXPECT_EQ(largest, Expected().Number<long long>("largest_block"));
+    const std::string owner =
+        Expected().Text("whole_code_operator") + " " + Expected().Text("whole_code_region");
+    std::set<std::string> wholeCodeKeys;
+    for (const int code : Expected().Numbers("whole_code_lines")) {
+        wholeCodeKeys.insert(std::to_string(code) + " " + owner);
+    }
+    EXPECT_EQ(largestKeys, wholeCodeKeys);
 
     long long covered = 0;
     int wholeCodes = 0, gaps = 0;
@@ -195,9 +275,9 @@ TEST_F(BuiltinDirectory, BlocksAndCoverage) {
         wholeCodes += codeGaps == 0;
         gaps += codeGaps;
     }
-    EXPECT_EQ(covered, 424213000);
-    EXPECT_EQ(wholeCodes, 22);
-    EXPECT_EQ(gaps, 368);
+    EXPECT_EQ(covered, Expected().Number<long long>("numbers_covered"));
+    EXPECT_EQ(wholeCodes, Expected().Number("codes_covered_whole"));
+    EXPECT_EQ(gaps, Expected().Number("uncovered_stretches"));
 }
 
 TEST_F(BuiltinDirectory, DatesAndOrder) {
@@ -215,24 +295,27 @@ TEST_F(BuiltinDirectory, DatesAndOrder) {
     for (int i = 0; i < RangeCount(); ++i) {
         earliestLines += DateKey(Ranges().RegDate[i].view()) == earliest;
     }
-    EXPECT_EQ(undated, 3) << "the three five-field lines";
-    EXPECT_EQ(earliest, 19800101);
-    EXPECT_EQ(earliestLines, 18);
-    EXPECT_EQ(latest, 20101207);
-    for (int i = 0; i < 143; ++i) {
+    EXPECT_EQ(undated, Expected().Number("five_field_lines")) << "the five-field lines";
+    EXPECT_EQ(earliest, Expected().Date("earliest_date"));
+    EXPECT_EQ(earliestLines, Expected().Number("earliest_date_lines"));
+    const int newest = Expected().Date("newest_date");
+    const int recentFrom = Expected().Date("recent_from");
+    const int recentLines = Expected().Number("recent_lines");
+    EXPECT_EQ(latest, newest);
+    for (int i = 0; i < recentLines; ++i) {
         const int d = DateKey(Ranges().RegDate[i].view());
-        EXPECT_TRUE(d >= 20100429 && d <= 20101207) << i;
-        if (i < 3) {
-            EXPECT_EQ(d, 20101207) << i;
+        EXPECT_TRUE(d >= recentFrom && d <= newest) << i;
+        if (i < Expected().Number("newest_date_lines")) {
+            EXPECT_EQ(d, newest) << i;
         }
     }
-    EXPECT_LT(DateKey(Ranges().RegDate[143].view()), 20100429)
-        << "the newest block ends at line 143";
+    EXPECT_LT(DateKey(Ranges().RegDate[recentLines].view()), recentFrom)
+        << "the newest block ends at line " << recentLines;
 
     // After the newest blocks, lines come grouped: each operator and region in one run.
     std::set<std::string> seen;
     std::string previous;
-    for (int i = 143; i < RangeCount(); ++i) {
+    for (int i = recentLines; i < RangeCount(); ++i) {
         const std::string key = Key(i);
         if (key != previous) {
             EXPECT_TRUE(seen.insert(key).second) << "key split into two runs at line " << i;
@@ -258,14 +341,15 @@ TEST_F(BuiltinDirectory, OverlapsPutTheLaterRegistrationFirst) {
         }
         shadowed += inside;
     }
-    EXPECT_EQ(pairs, 43);
-    EXPECT_EQ(shadowed, 5);
+    EXPECT_EQ(pairs, Expected().Number("overlapping_pairs"));
+    EXPECT_EQ(shadowed, Expected().Number("lines_inside_earlier_line"));
 }
 
 TEST_F(BuiltinDirectory, NamesAndFieldShapes) {
     std::map<std::string, int> operators;
     std::set<std::string> regions;
-    int fiveField = 0, capitalS = 0;
+    const std::string misspeltName = Expected().Text("misspelt_operator");
+    int fiveField = 0, misspelt = 0;
     for (int i = 0; i < RangeCount(); ++i) {
         const std::vector<std::string> f = Split(RangeLines()[i]);
         if (f.size() == 5) {
@@ -279,12 +363,12 @@ TEST_F(BuiltinDirectory, NamesAndFieldShapes) {
         EXPECT_EQ(Ranges().RegDate[i].view(), f[5]) << i;
         ++operators[f[3]];
         regions.insert(f[4]);
-        capitalS += f[3] == W("ОАО \"Мобильные ТелеСистемы\"");
+        misspelt += f[3] == misspeltName;
     }
-    EXPECT_EQ(fiveField, 3);
-    EXPECT_EQ(capitalS, 1);
-    EXPECT_EQ(operators.size(), 130u);
-    EXPECT_EQ(regions.size(), 83u);
+    EXPECT_EQ(fiveField, Expected().Number("five_field_lines"));
+    EXPECT_EQ(misspelt, Expected().Number("misspelt_operator_lines"));
+    EXPECT_EQ(operators.size(), Expected().Number<std::size_t>("operators"));
+    EXPECT_EQ(regions.size(), Expected().Number<std::size_t>("regions"));
     std::size_t longestOperator = 0, longestRegion = 0;
     for (const auto& [name, lines] : operators) {
         longestOperator = std::max(longestOperator, name.size());
@@ -292,17 +376,20 @@ TEST_F(BuiltinDirectory, NamesAndFieldShapes) {
     for (const auto& name : regions) {
         longestRegion = std::max(longestRegion, name.size());
     }
-    EXPECT_EQ(longestOperator, 49u);
-    EXPECT_EQ(longestRegion, 31u);
+    EXPECT_EQ(longestOperator, Expected().Number<std::size_t>("longest_operator"));
+    EXPECT_EQ(longestRegion, Expected().Number<std::size_t>("longest_region"));
 
     std::vector<std::pair<int, std::string>> bySize;
     for (const auto& [name, lines] : operators) {
         bySize.push_back({lines, name});
     }
     std::sort(bySize.rbegin(), bySize.rend());
-    EXPECT_EQ(bySize[0], std::pair(1135, W("ОАО \"Вымпел-Коммуникации\"")));
-    EXPECT_EQ(bySize[1], std::pair(717, W("ОАО \"Мобильные Телесистемы\"")));
-    EXPECT_EQ(bySize[2], std::pair(195, W("ОАО \"Мегафон\" Кавказский филиал")));
+    const std::vector<std::string> largest = Expected().Texts("largest_operators");
+    const std::vector<int> largestLines = Expected().Numbers("largest_operator_lines");
+    ASSERT_EQ(largestLines.size(), largest.size());
+    for (std::size_t i = 0; i < largest.size(); ++i) {
+        EXPECT_EQ(bySize[i], std::pair(largestLines[i], largest[i])) << i;
+    }
 }
 
 TEST_F(BuiltinDirectory, LinkListProfile) {
@@ -331,22 +418,22 @@ TEST_F(BuiltinDirectory, LinkListProfile) {
             ++logoLines[std::stoi(f[3])];
         }
     }
-    EXPECT_EQ(keys.size(), 429u);
-    EXPECT_EQ(longestKey, 76u);
-    EXPECT_EQ(site, 371);
-    EXPECT_EQ(sms, 315);
-    EXPECT_EQ(longestSite, 58u);
-    EXPECT_EQ(longestSms, 64u);
-    EXPECT_EQ(bare, 26);
-    EXPECT_EQ(noLogo, 28);
+    EXPECT_EQ(keys.size(), Expected().Number<std::size_t>("link_lines"));
+    EXPECT_EQ(longestKey, Expected().Number<std::size_t>("longest_link_key"));
+    EXPECT_EQ(site, Expected().Number("site_links"));
+    EXPECT_EQ(sms, Expected().Number("sms_links"));
+    EXPECT_EQ(longestSite, Expected().Number<std::size_t>("longest_site_link"));
+    EXPECT_EQ(longestSms, Expected().Number<std::size_t>("longest_sms_link"));
+    EXPECT_EQ(bare, Expected().Number("lines_without_links_or_logo"));
+    EXPECT_EQ(noLogo, Expected().Number("lines_without_logo"));
     EXPECT_EQ(blankEnded, 1);
-    EXPECT_TRUE(keys.count(W("ОАО \"Мегафон\" 3G_Сибирский филиал Новосибирская область")));
-    EXPECT_EQ(OutOfOrder(LinkLines()), 4);
-    ASSERT_EQ(logoLines.size(), 31u);
+    EXPECT_TRUE(keys.count(Expected().Text("blank_ended_link_key")));
+    EXPECT_EQ(OutOfOrder(LinkLines()), Expected().Number("lines_out_of_order"));
+    ASSERT_EQ(logoLines.size(), Expected().Number<std::size_t>("logos"));
     EXPECT_EQ(logoLines.begin()->first, 1);
-    EXPECT_EQ(logoLines.rbegin()->first, 31);
-    EXPECT_EQ(logoLines[7], 34);
-    EXPECT_EQ(logoLines[9], 38);
+    EXPECT_EQ(logoLines.rbegin()->first, Expected().Number("logos"));
+    EXPECT_EQ(logoLines[7], Expected().Number("logo_7_lines"));
+    EXPECT_EQ(logoLines[9], Expected().Number("logo_9_lines"));
 }
 
 TEST_F(BuiltinDirectory, RangeKeysAndLinkKeys) {
@@ -358,7 +445,7 @@ TEST_F(BuiltinDirectory, RangeKeysAndLinkKeys) {
     for (int i = 0; i < s_directory->linkCount(); ++i) {
         linkKeys.insert(std::string(Links().LinkName[i].view()));
     }
-    EXPECT_EQ(rangeKeys.size(), 430u);
+    EXPECT_EQ(rangeKeys.size(), Expected().Number<std::size_t>("range_keys"));
     std::set<std::string> unlinked;
     int busiest = 0;
     for (const auto& [key, lines] : rangeKeys) {
@@ -367,54 +454,62 @@ TEST_F(BuiltinDirectory, RangeKeysAndLinkKeys) {
         } else {
             busiest = std::max(busiest, lines);
         }
-        EXPECT_LE(key.size(), 76u);
+        EXPECT_LE(key.size(), Expected().Number<std::size_t>("longest_range_key"));
     }
-    EXPECT_EQ(busiest, 76);
-    ASSERT_EQ(unlinked.size(), 5u);
+    EXPECT_EQ(busiest, Expected().Number("busiest_link_key_lines"));
+    ASSERT_EQ(unlinked.size(), Expected().Number<std::size_t>("range_keys_without_link"));
     int blankEnded = 0;
     for (const auto& key : unlinked) {
         blankEnded += key.ends_with(' ');
     }
-    EXPECT_EQ(blankEnded, 3) << "the three five-field lines";
-    EXPECT_TRUE(std::any_of(unlinked.begin(), unlinked.end(), [](const std::string& k) {
-        return k.starts_with(W("ОАО \"Мобильные ТелеСистемы\" "));
-    }));
-    EXPECT_TRUE(unlinked.count(W("ЗАО \"Нижегородская Сотовая Связь\" Ульяновская область")));
+    EXPECT_EQ(blankEnded, Expected().Number("five_field_lines")) << "the five-field lines";
+    const std::string misspelt = Expected().Text("misspelt_operator") + " ";
+    EXPECT_TRUE(std::any_of(unlinked.begin(), unlinked.end(),
+                            [&](const std::string& k) { return k.starts_with(misspelt); }));
+    EXPECT_TRUE(unlinked.count(Expected().Text("unlinked_range_key")));
     int orphans = 0;
     for (const auto& key : linkKeys) {
         orphans += !rangeKeys.count(key);
     }
-    EXPECT_EQ(orphans, 4);
+    EXPECT_EQ(orphans, Expected().Number("link_keys_without_range"));
 }
 
 TEST_F(BuiltinDirectory, KnownNumbers) {
+    // Code, first, last, operator, region, date.
+    const std::vector<std::string> newer = Expected().Fields("newer_line");
+    const std::vector<std::string> older = Expected().Fields("older_line");
+    const std::vector<std::string> wide = Expected().Fields("wide_line");
+    for (const auto* line : {&newer, &older, &wide}) {
+        ASSERT_EQ(line->size(), 6u);
+    }
+    const std::string mts = Expected().Text("whole_code_operator");
+    const std::string moscow = Expected().Text("whole_code_region");
+    const std::optional<std::string> any;
     const struct {
-        const char* number;
-        const char* opsos;
-        const char* region;
-        const char* date;
+        std::string number;
+        std::optional<std::string> opsos, region, date;
     } cases[] = {
-        {"9011472000", nullptr, "Калужская область", "09.11.2010"},
-        {"9011476000", nullptr, "Ульяновская область", "04.10.1999"},
-        {"9014845555", "Верхневолжский филиал ОАО \"ЦентрТелеком\"", "Костромская область",
-         nullptr},
-        {"9160000000", "ОАО \"Мобильные Телесистемы\"", "Москва", nullptr},
-        {"9851234567", "ОАО \"Мобильные Телесистемы\"", "Москва", nullptr},
-        {"9019675555", "ЗАО \"Дельта Телеком\" Псковская область", "", ""},
-        {"9538300000", "ЗАО \"Енисейтелеком\"", "Красноярский край", "08.10.2010"},
-        {"9538569999", "ЗАО \"Енисейтелеком\"", "Красноярский край", "08.10.2010"},
+        {"9011472000", any, newer[4], newer[5]},
+        {"9011476000", any, older[4], older[5]},
+        {"9014845555", W("Верхневолжский филиал ОАО \"ЦентрТелеком\""), W("Костромская область"),
+         any},
+        {"9160000000", mts, moscow, any},
+        {"9851234567", mts, moscow, any},
+        {"9019675555", W("ЗАО \"Дельта Телеком\" Псковская область"), "", ""},
+        {wide[0] + wide[1], wide[3], wide[4], wide[5]},
+        {wide[0] + wide[2], wide[3], wide[4], wide[5]},
     };
     for (const auto& c : cases) {
         const LookupResult r = s_directory->LookupNumber(c.number);
         ASSERT_EQ(r.Outcome, Verdict::Found) << c.number;
         if (c.opsos) {
-            EXPECT_EQ(r.Opsos, W(c.opsos)) << c.number;
+            EXPECT_EQ(r.Opsos, *c.opsos) << c.number;
         }
         if (c.region) {
-            EXPECT_EQ(r.Region, W(c.region)) << c.number;
+            EXPECT_EQ(r.Region, *c.region) << c.number;
         }
         if (c.date) {
-            EXPECT_EQ(r.Date, W(c.date)) << c.number;
+            EXPECT_EQ(r.Date, *c.date) << c.number;
         }
     }
     EXPECT_EQ(s_directory->LookupNumber("9001234567").Outcome, Verdict::NotFound);

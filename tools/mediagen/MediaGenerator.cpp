@@ -11,7 +11,7 @@
 #include "Encoders.h"
 #include "Logos.h"
 #include "Painting.h"
-#include "Pictures.h"
+#include "PicturePainting.h"
 #include "Sounds.h"
 
 namespace mediagen {

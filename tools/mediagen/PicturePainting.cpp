@@ -1,4 +1,4 @@
-#include "Pictures.h"
+#include "PicturePainting.h"
 
 #include <QLinearGradient>
 #include <QPainterPath>
