@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cassert>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -22,4 +24,25 @@ class Status {
 
     std::string m_message;
     bool m_failed = false;
+};
+
+// A value, or the failure that kept it from being made.
+template <typename T>
+class Result {
+  public:
+    Result(T value) : m_value(std::move(value)) {}
+    Result(Status failure) : m_status(std::move(failure)) { assert(!m_status.ok()); }
+
+    bool ok() const { return m_value.has_value(); }
+    explicit operator bool() const { return ok(); }
+    const Status& status() const { return m_status; }
+
+    T& operator*() { return *m_value; }
+    const T& operator*() const { return *m_value; }
+    T* operator->() { return &*m_value; }
+    const T* operator->() const { return &*m_value; }
+
+  private:
+    std::optional<T> m_value;
+    Status m_status;
 };

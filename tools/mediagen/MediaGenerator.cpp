@@ -43,28 +43,28 @@ QByteArray encodePng(const QImage& image) {
 
 MediaGenerator::MediaGenerator(QString resourcesDir) : m_resourcesDir(std::move(resourcesDir)) {}
 
-bool MediaGenerator::run(QString* error) {
-    QString family;
-    if (!loadFonts(&family, error)) {
-        return false;
+Status MediaGenerator::run() {
+    const Result<QString> family = loadFonts();
+    if (!family) {
+        return family.status();
     }
-    build(family);
-    return writeAll(error);
+    build(*family);
+    return writeAll();
 }
 
-bool MediaGenerator::loadFonts(QString* family, QString* error) const {
+Result<QString> MediaGenerator::loadFonts() const {
+    QString family;
     for (const char* file : kFontFiles) {
         const QString path = QDir(m_resourcesDir).filePath(QLatin1String(file));
         const int id = QFontDatabase::addApplicationFont(path);
         const QStringList families =
             id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
         if (families.isEmpty()) {
-            *error = QStringLiteral("cannot load the font %1").arg(path);
-            return false;
+            return Status::Error(QStringLiteral("cannot load the font %1").arg(path).toStdString());
         }
-        *family = families.first();
+        family = families.first();
     }
-    return true;
+    return family;
 }
 
 void MediaGenerator::build(const QString& family) {
@@ -111,7 +111,7 @@ void MediaGenerator::add(const QString& path, QByteArray bytes) {
     m_files.push_back({path, std::move(bytes)});
 }
 
-bool MediaGenerator::writeAll(QString* error) {
+Status MediaGenerator::writeAll() {
     const QDir root(m_resourcesDir);
     for (const File& file : m_files) {
         const QString path = root.filePath(file.path);
@@ -121,18 +121,17 @@ bool MediaGenerator::writeAll(QString* error) {
         }
         existing.close();
         if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-            *error = QStringLiteral("cannot create the folder of %1").arg(path);
-            return false;
+            return Status::Error(
+                QStringLiteral("cannot create the folder of %1").arg(path).toStdString());
         }
         QFile out(path);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
             out.write(file.bytes) != file.bytes.size()) {
-            *error = QStringLiteral("cannot write %1").arg(path);
-            return false;
+            return Status::Error(QStringLiteral("cannot write %1").arg(path).toStdString());
         }
         ++m_written;
     }
-    return true;
+    return {};
 }
 
 }  // namespace mediagen

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "Status.h"
+
 namespace mediagen {
 
 // Renders every picture and sound of the program, with the manifest that lists them, into a
@@ -14,7 +16,7 @@ class MediaGenerator {
   public:
     explicit MediaGenerator(QString resourcesDir);
 
-    bool run(QString* error);
+    Status run();
 
     int fileCount() const { return static_cast<int>(m_files.size()); }
     int writtenCount() const { return m_written; }
@@ -25,10 +27,11 @@ class MediaGenerator {
         QByteArray bytes;
     };
 
-    bool loadFonts(QString* family, QString* error) const;
+    // The family of the fonts.
+    Result<QString> loadFonts() const;
     void build(const QString& family);
     void add(const QString& path, QByteArray bytes);
-    bool writeAll(QString* error);
+    Status writeAll();
 
     QString m_resourcesDir;
     std::vector<File> m_files;

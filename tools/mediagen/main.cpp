@@ -17,9 +17,8 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     mediagen::MediaGenerator generator(args.at(1));
-    QString error;
-    if (!generator.run(&error)) {
-        err << "sotoskop-mediagen: " << error << '\n';
+    if (const Status status = generator.run(); !status) {
+        err << "sotoskop-mediagen: " << QString::fromStdString(status.message()) << '\n';
         return 1;
     }
     QTextStream(stdout) << "sotoskop-mediagen: " << generator.writtenCount() << " of "
