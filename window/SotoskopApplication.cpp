@@ -4,6 +4,20 @@
 
 #include "MessageBoxErrorReporter.h"
 
+namespace {
+
+// Every message in the box reads as a sentence, whoever raised it; one that already ends as a
+// sentence does is left alone.
+QString AsSentence(QString text) {
+    static const QString kSentenceEnds = QStringLiteral(".!?\u2026");
+    if (!text.isEmpty() && !kSentenceEnds.contains(text.back())) {
+        text += u'.';
+    }
+    return text;
+}
+
+}  // namespace
+
 SotoskopApplication::SotoskopApplication(int& argc, char** argv,
                                          std::unique_ptr<ErrorReporter> reporter)
     : QApplication(argc, argv), m_reporter(std::move(reporter)) {
@@ -30,7 +44,7 @@ void SotoskopApplication::reportError(const std::exception& error) {
 }
 
 void SotoskopApplication::reportError(const QString& text) {
-    m_reporter->Report(m_title, text);
+    m_reporter->Report(m_title, AsSentence(text));
 }
 
 SotoskopApplication* SotoskopApplication::current() {

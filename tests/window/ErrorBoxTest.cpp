@@ -75,9 +75,19 @@ void ErrorBoxTest::showsEscapedErrorAndGoesOn_data() {
     QTest::addColumn<std::function<void()>>("fail");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("runtime error in UTF-8")
+    QTest::newRow("runtime error in UTF-8, full stop added")
         << std::function<void()>([] { throw std::runtime_error("Логотип не найден"); })
-        << u"Логотип не найден"_qs;
+        << u"Логотип не найден."_qs;
+    QTest::newRow("conversion error, full stop added") << std::function<void()>([] {
+        throw std::runtime_error("'1x' is not a valid integer value");
+    }) << u"'1x' is not a valid integer value."_qs;
+    QTest::newRow("full stop kept single")
+        << std::function<void()>([] { throw std::runtime_error("Нет звука."); })
+        << u"Нет звука."_qs;
+    QTest::newRow("question mark ends it")
+        << std::function<void()>([] { throw std::runtime_error("Где звук?"); }) << u"Где звук?"_qs;
+    QTest::newRow("empty message stays empty")
+        << std::function<void()>([] { throw std::runtime_error(""); }) << QString();
     QTest::newRow("os error with code")
         << std::function<void()>([] { throw OsError(5, "Access is denied."); })
         << u"System Error.  Code: 5.\r\nAccess is denied."_qs;

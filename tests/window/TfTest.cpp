@@ -512,7 +512,7 @@ void TfTest::badLogoNumberShowsNoLogoAndReports() {
     QCOMPARE(m_tf->lblDate->text(), u"08.10.2010"_qs);
     QCOMPARE(m_sounds.played.back(), m_tf->WL1.Wave(2));
     QCOMPARE(m_reporter.boxes.size(), 1);
-    QCOMPARE(m_reporter.boxes[0].text, u"'1x' is not a valid integer value"_qs);
+    QCOMPARE(m_reporter.boxes[0].text, u"'1x' is not a valid integer value."_qs);
 }
 
 void TfTest::firstBannerIsNeverPositionZero() {
