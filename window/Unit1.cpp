@@ -69,7 +69,8 @@ QLabel* MakeLabel(QWidget* parent, const QRect& geometry, const QString& text, c
 QFrame* MakeBevel(QWidget* parent, const QRect& geometry) {
     auto* bevel = new QFrame(parent);
     bevel->setGeometry(geometry);
-    bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    // One lowered line: shaded top and left edges, lit bottom and right ones.
+    bevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     bevel->setLineWidth(1);
     bevel->setAttribute(Qt::WA_TransparentForMouseEvents);
     return bevel;

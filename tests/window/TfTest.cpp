@@ -92,6 +92,7 @@ class TfTest : public QObject {
     void controlsAtStart_data();
     void controlsAtStart();
     void startState();
+    void bevelsAreSingleLoweredLines();
     void picturesClearOnlyTheirCornerColour();
     void verdicts_data();
     void verdicts();
@@ -246,6 +247,30 @@ void TfTest::startState() {
         if (w != m_tf->edtPhone && w->focusPolicy() != Qt::NoFocus && w->isVisibleTo(m_tf.get())) {
             QVERIFY2(!w->isEnabled() || qobject_cast<QLineEdit*>(w) == nullptr,
                      qPrintable(w->objectName()));
+        }
+    }
+}
+
+void TfTest::bevelsAreSingleLoweredLines() {
+    for (const char* name : {"Bevel1", "Bevel2", "Bevel3", "Bevel4"}) {
+        auto* bevel = m_tf->findChild<QFrame*>(QLatin1String(name));
+        QVERIFY2(bevel, name);
+        const QRgb shaded = bevel->palette().color(QPalette::Dark).rgb();
+        const QRgb lit = bevel->palette().color(QPalette::Light).rgb();
+        const QRgb face = bevel->palette().color(QPalette::Window).rgb();
+        const QImage image = bevel->grab().toImage();
+        const int right = image.width() - 1;
+        const int bottom = image.height() - 1;
+        const int midX = image.width() / 2;
+        const int midY = image.height() / 2;
+        // Shaded top and left, lit bottom and right, and nothing drawn inside the line.
+        QCOMPARE(image.pixel(midX, 0), shaded);
+        QCOMPARE(image.pixel(0, midY), shaded);
+        QCOMPARE(image.pixel(midX, bottom), lit);
+        QCOMPARE(image.pixel(right, midY), lit);
+        for (const QPoint inside : {QPoint(midX, 1), QPoint(1, midY), QPoint(midX, bottom - 1),
+                                    QPoint(right - 1, midY)}) {
+            QCOMPARE(image.pixel(inside), face);
         }
     }
 }
