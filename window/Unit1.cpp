@@ -23,6 +23,7 @@
 #include "RandomSource.h"
 #include "Skin.h"
 #include "SotoskopApplication.h"
+#include "TextLabel.h"
 
 namespace {
 
@@ -53,11 +54,11 @@ void SetCaption(QLabel* label, const QString& text) {
 
 QLabel* MakeLabel(QWidget* parent, const QRect& geometry, const QString& text, const QFont& font,
                   const QColor& color = {}) {
-    auto* label = new QLabel(LabelText(text), parent);
+    auto* label = new TextLabel(parent);
+    label->setText(LabelText(text));
     label->setGeometry(geometry);
     label->setFont(font);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setTextFormat(Qt::PlainText);
     if (color.isValid()) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, color);

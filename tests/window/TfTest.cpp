@@ -76,6 +76,30 @@ class ScriptedRandom : public RandomSource {
     int m_next = 0;
 };
 
+// How many runs of rows hold ink, and whether the last row is clear of it: a label whose lines
+// touch shows fewer runs, and one whose last line is cut off has ink in its last row.
+struct InkRows {
+    int bands = 0;
+    bool lastRowClear = true;
+};
+
+InkRows InkRowsOf(QWidget* widget) {
+    const QImage image = widget->grab().toImage();
+    const QRgb background = image.pixel(0, 0);
+    InkRows rows;
+    bool inBand = false;
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.width() && !ink; ++x) {
+            ink = image.pixel(x, y) != background;
+        }
+        rows.bands += ink && !inBand ? 1 : 0;
+        inBand = ink;
+    }
+    rows.lastRowClear = !inBand;
+    return rows;
+}
+
 }  // namespace
 
 class TfTest : public QObject {
@@ -103,6 +127,7 @@ class TfTest : public QObject {
     void everyKeyClicksChangesLookUp();
     void editHoldsAtMostTwentyCharacters();
     void creditsInAndOut();
+    void multiLineLabelsShowSeparateLines();
     void refusedFoundSoundStillShowsTheVerdict();
     void badLogoNumberShowsNoLogoAndReports();
     void firstBannerIsNeverPositionZero();
@@ -506,6 +531,17 @@ void TfTest::creditsInAndOut() {
     QVERIFY(!m_tf->img2->isVisibleTo(m_tf.get()));
     QCOMPARE(m_tf->lblVersion->text(), Tf::kVersionText);
     QCOMPARE(m_tf->lblPhone->text(), Tf::kInvalidNumber);
+}
+
+void TfTest::multiLineLabelsShowSeparateLines() {
+    auto* version = m_tf->findChild<QLabel*>(u"lblVersion"_qs);
+    auto* notice = m_tf->findChild<QLabel*>(u"Label7"_qs);
+    QCOMPARE(InkRowsOf(version).bands, 2);
+    QCOMPARE(InkRowsOf(notice).bands, 2);
+    type(u"Автор"_qs);
+    const InkRows credits = InkRowsOf(version);
+    QCOMPARE(credits.bands, 3);
+    QVERIFY(credits.lastRowClear);
 }
 
 void TfTest::refusedFoundSoundStillShowsTheVerdict() {
