@@ -95,10 +95,15 @@ QPixmap TransparentPicture(const QString& path) {
     return QPixmap::fromImage(std::move(image));
 }
 
-// A link label as wide as its caption, so that only the text takes clicks.
+// A link label as wide as its caption, so that only the text takes clicks. A caption wider
+// than the room left on the panel is shortened at its end.
 void SizeToText(LinkLabel* label, int left, int top) {
     label->setFont(TahomaFont(11, true, true));
-    label->setGeometry(left, top, label->fontMetrics().horizontalAdvance(label->text()), 15);
+    const QWidget* panel = label->parentWidget();
+    const int room = panel->contentsRect().right() + 1 - left;
+    const QFontMetrics metrics = label->fontMetrics();
+    label->setText(metrics.elidedText(label->text(), Qt::ElideRight, room));
+    label->setGeometry(left, top, metrics.horizontalAdvance(label->text()), 15);
 }
 
 QString MakerSite() {
@@ -241,9 +246,7 @@ void Tf::CreateControls() {
     const QString host = QUrl(site).host();
     lblSite = new LinkLabel(*m_opener, p);
     lblSite->setText(host);
-    // Centred under the notice above it, whatever the length of the host name.
-    SizeToText(lblSite, 0, 305);
-    lblSite->move(Label7->geometry().center().x() - lblSite->width() / 2 + 1, 305);
+    SizeToText(lblSite, 515, 305);
     lblSite->setJump(site);
     lblSite->setToolTip(QStringLiteral("Новая версия программы на сайте ") + host);
     lblSite->setAccessibleName(lblSite->toolTip());
