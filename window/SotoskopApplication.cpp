@@ -24,6 +24,9 @@ SotoskopApplication::SotoskopApplication(int& argc, char** argv,
     if (!m_reporter) {
         m_reporter = std::make_unique<MessageBoxErrorReporter>();
     }
+    if (m_translator.load(QStringLiteral(":/translations/qtbase_ru.qm"))) {
+        installTranslator(&m_translator);
+    }
 }
 
 SotoskopApplication::~SotoskopApplication() = default;

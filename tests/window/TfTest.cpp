@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -127,6 +128,7 @@ class TfTest : public QObject {
     void keyClickComesBeforeTheLookupAndIsCutOff();
     void everyKeyClicksChangesLookUp();
     void editHoldsAtMostTwentyCharacters();
+    void editMenuIsRussian();
     void creditsInAndOut();
     void multiLineLabelsShowSeparateLines();
     void refusedFoundSoundStillShowsTheVerdict();
@@ -527,6 +529,21 @@ void TfTest::editHoldsAtMostTwentyCharacters() {
     m_tf->edtPhone->paste();
     QCOMPARE(m_tf->edtPhone->text(), u"8 953 840-00-00 and "_qs);
     QCOMPARE(m_tf->lblPhone->text(), u"+7 953 840 0000"_qs);
+}
+
+void TfTest::editMenuIsRussian() {
+    auto* edit = m_tf->findChild<QLineEdit*>(u"edtPhone"_qs);
+    std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator()) {
+            // The shortcuts shown beside the texts are the platform's own.
+            texts.append(action->text().section(u'\t', 0, 0));
+        }
+    }
+    QCOMPARE(texts,
+             (QStringList{u"&Отменить действие"_qs, u"&Повторить действие"_qs, u"&Вырезать"_qs,
+                          u"&Копировать"_qs, u"В&ставить"_qs, u"Удалить"_qs, u"Выделить всё"_qs}));
 }
 
 void TfTest::creditsInAndOut() {
