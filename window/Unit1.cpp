@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -106,6 +107,45 @@ void SizeToText(LinkLabel* label, int left, int top) {
     label->setGeometry(left, top, metrics.horizontalAdvance(label->text()), 15);
 }
 
+// The panel as assistive technology reads it: every control on it but the command button,
+// which is never on screen.
+class PanelAccessible : public QAccessibleWidget {
+  public:
+    explicit PanelAccessible(QFrame* panel) : QAccessibleWidget(panel, QAccessible::Border) {}
+
+    int childCount() const override { return int(controls().size()); }
+
+    QAccessibleInterface* child(int index) const override {
+        const QWidgetList list = controls();
+        return index >= 0 && index < list.size()
+                   ? QAccessible::queryAccessibleInterface(list[index])
+                   : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child ? int(controls().indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
+    }
+
+  private:
+    QWidgetList controls() const {
+        QWidgetList list = widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        list.removeIf([](const QWidget* control) {
+            return control->isWindow() || control->objectName() == QLatin1String("btnStart");
+        });
+        return list;
+    }
+};
+
+QAccessibleInterface* PanelAccessibleFactory(const QString& className, QObject* object) {
+    auto* frame = qobject_cast<QFrame*>(object);
+    if (frame == nullptr || className != QLatin1String("QFrame")) {
+        return nullptr;
+    }
+    const auto* tf = qobject_cast<Tf*>(frame->window());
+    return tf != nullptr && frame->parentWidget() == tf->clientArea() ? new PanelAccessible(frame)
+                                                                      : nullptr;
+}
+
 QString MakerSite() {
     const auto entries = ReadManifest(ReadResource(kMediaManifest), QStringLiteral("SITE"));
     return entries.empty() ? QString() : entries.front().Description;
@@ -128,6 +168,11 @@ Tf::Tf(TfServices services, QWidget* parent)
       WL1(WaveList::FromResources(QStringLiteral("WL1"), std::move(services.sound))),
       m_random(std::move(services.random)),
       m_opener(services.opener) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(PanelAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setWindowTitle(kApplicationTitle);
     // The window's own icon shows nothing; the task bar keeps the application icon. Read from
     // the PNG twin, as the application icon is.
@@ -206,6 +251,12 @@ void Tf::CreateControls() {
     Label6 = MakeLabel(p, {16, 199, 43, 13}, QStringLiteral("Регион:"), caption, Skin::kNavy);
     lblRegion = MakeLabel(p, {141, 199, 333, 13}, {}, form);
     lblRegion->setWordWrap(true);
+    // Each caption names its value for assistive technology; the captions hold no mnemonic, so
+    // this changes nothing else.
+    Label3->setBuddy(lblPhone);
+    Label4->setBuddy(lblOpsos);
+    Label5->setBuddy(lblDate);
+    Label6->setBuddy(lblRegion);
 
     const QString toSite = QStringLiteral("Перейти на сайт");
     lblLink1 = new LinkLabel(*m_opener, p);
@@ -418,6 +469,7 @@ void Tf::PresentFound(const directory::LookupResult& result) {
                 LImage2->hide();
             } else {
                 LImage2->setListIndex(number - 1);
+                LImage2->setAccessibleName(FromDirectory(Dir.FoundOpsos));
                 LImage2->show();
             }
         }

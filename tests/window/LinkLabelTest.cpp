@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QtTest>
 
 #include "LinkLabel.h"
@@ -49,6 +50,7 @@ class LinkLabelTest : public QObject {
     void drawsTextInItsColor();
     void withoutCaptionDrawsNothingButIsClickable();
     void keepsLinkFontWhenGivenAnother();
+    void readsAsLinkWithPressAction();
 
   private:
     RecordingOpener* m_opener = nullptr;
@@ -206,6 +208,34 @@ void LinkLabelTest::keepsLinkFontWhenGivenAnother() {
     QVERIFY(m_label->font().bold());
     QVERIFY(m_label->font().underline());
     QCOMPARE(m_label->cursor().shape(), Qt::PointingHandCursor);
+}
+
+// A screen reader's press is a click: the active colour, then the link; once the link has
+// failed, there is nothing left to press.
+void LinkLabelTest::readsAsLinkWithPressAction() {
+    m_label->setJump("http://example.ru");
+    QAccessibleInterface* link = QAccessible::queryAccessibleInterface(m_label);
+    QVERIFY(link);
+    QCOMPARE(link->role(), QAccessible::Link);
+    QCOMPARE(link->text(QAccessible::Name), u"Site"_qs);
+    QCOMPARE(link->text(QAccessible::Description), u"Go to the site"_qs);
+    QAccessibleActionInterface* actions = link->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+
+    m_opener->succeeds = false;
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(m_opener->targets, QStringList{u"http://example.ru"_qs});
+    QCOMPARE(m_label->textColor(), kPurple);
+    QVERIFY(!m_label->isEnabled());
+    QVERIFY(actions->actionNames().isEmpty());
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(m_opener->targets.size(), 1);
+
+    // A label without caption, such as the banner's click area, is named by its own name.
+    m_label->setText({});
+    m_label->setAccessibleName(u"Баннер"_qs);
+    QCOMPARE(link->text(QAccessible::Name), u"Баннер"_qs);
 }
 
 QTEST_MAIN(LinkLabelTest)
