@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QHash>
 #include <QRawFont>
 #include <QStringList>
 #include <QtEndian>
@@ -31,6 +32,25 @@ bool ReadBigEndian(const QByteArray& table, int offset, T& value) {
     }
     value = qFromBigEndian<T>(table.constData() + offset);
     return true;
+}
+
+LineMetrics ReadLineMetrics(const QFont& font) {
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QByteArray os2 = raw.fontTable("OS/2");
+    const QByteArray hhea = raw.fontTable("hhea");
+    quint16 winAscent = 0;
+    quint16 winDescent = 0;
+    qint16 lineGap = 0;
+    const qreal unitsPerEm = raw.unitsPerEm();
+    if (!ReadBigEndian(os2, kOs2WinAscent, winAscent) ||
+        !ReadBigEndian(os2, kOs2WinDescent, winDescent) ||
+        !ReadBigEndian(hhea, kHheaLineGap, lineGap) || unitsPerEm <= 0) {
+        const QFontMetrics metrics(font);
+        return {metrics.ascent(), metrics.descent(), qMax(0, metrics.leading())};
+    }
+    const qreal scale = QFontInfo(font).pixelSize() / unitsPerEm;
+    return {qRound(winAscent * scale), qRound(winDescent * scale),
+            qMax(0, qRound(lineGap * scale))};
 }
 
 QString registerFont(const QString& path) {
@@ -75,20 +95,11 @@ QFont TahomaFont(int pixelSize, bool bold, bool underline) {
 }
 
 LineMetrics WindowsLineMetrics(const QFont& font) {
-    const QRawFont raw = QRawFont::fromFont(font);
-    const QByteArray os2 = raw.fontTable("OS/2");
-    const QByteArray hhea = raw.fontTable("hhea");
-    quint16 winAscent = 0;
-    quint16 winDescent = 0;
-    qint16 lineGap = 0;
-    const qreal unitsPerEm = raw.unitsPerEm();
-    if (!ReadBigEndian(os2, kOs2WinAscent, winAscent) ||
-        !ReadBigEndian(os2, kOs2WinDescent, winDescent) ||
-        !ReadBigEndian(hhea, kHheaLineGap, lineGap) || unitsPerEm <= 0) {
-        const QFontMetrics metrics(font);
-        return {metrics.ascent(), metrics.descent(), qMax(0, metrics.leading())};
+    // Reading the tables costs a tenth of a millisecond each time; the window has four fonts.
+    static QHash<QString, LineMetrics> known;
+    const QString key = font.key();
+    if (const auto found = known.constFind(key); found != known.constEnd()) {
+        return *found;
     }
-    const qreal scale = QFontInfo(font).pixelSize() / unitsPerEm;
-    return {qRound(winAscent * scale), qRound(winDescent * scale),
-            qMax(0, qRound(lineGap * scale))};
+    return known[key] = ReadLineMetrics(font);
 }

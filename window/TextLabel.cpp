@@ -4,14 +4,21 @@
 #include <QPainter>
 #include <QTextLayout>
 
-TextLabel::TextLabel(QWidget* parent) : QLabel(parent), m_metrics(WindowsLineMetrics(font())) {
+TextLabel::TextLabel(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
+}
+
+LineMetrics TextLabel::lineMetrics() const {
+    if (!m_metrics) {
+        m_metrics = WindowsLineMetrics(font());
+    }
+    return *m_metrics;
 }
 
 void TextLabel::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        m_metrics = WindowsLineMetrics(font());
+        m_metrics.reset();
     }
 }
 
@@ -20,6 +27,7 @@ void TextLabel::paintEvent(QPaintEvent*) {
         return;
     }
     const QRect area = contentsRect();
+    const LineMetrics metrics = lineMetrics();
     QString lines = text();
     lines.replace(u'\n', QChar::LineSeparator);
     QTextLayout layout(lines, font());
@@ -31,12 +39,12 @@ void TextLabel::paintEvent(QPaintEvent*) {
     int count = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(area.width());
-        line.setPosition(QPointF(0, count * m_metrics.pitch() + m_metrics.ascent - line.ascent()));
+        line.setPosition(QPointF(0, count * metrics.pitch() + metrics.ascent - line.ascent()));
         ++count;
     }
     layout.endLayout();
 
-    const int height = count * m_metrics.pitch() - m_metrics.lineGap;
+    const int height = count * metrics.pitch() - metrics.lineGap;
     int top = area.top();
     if (alignment() & Qt::AlignBottom) {
         top = area.bottom() + 1 - height;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QLabel>
 
 #include "Fonts.h"
@@ -14,12 +16,13 @@ class TextLabel : public QLabel {
   public:
     explicit TextLabel(QWidget* parent = nullptr);
 
-    LineMetrics lineMetrics() const { return m_metrics; }
+    LineMetrics lineMetrics() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
   private:
-    LineMetrics m_metrics;
+    // Read when first needed: most labels are built with one font and given another.
+    mutable std::optional<LineMetrics> m_metrics;
 };
