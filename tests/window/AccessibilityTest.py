@@ -41,10 +41,13 @@ def wait_for(what, probe, timeout):
 
 
 def start_x_server():
-    """An Xvfb on a display it picks itself, so that parallel runs never meet."""
+    """An Xvfb on a display it picks itself, so that parallel runs never meet. It must not reset
+    when its last client leaves: the accessibility bus connects and leaves again at start, and
+    a program connecting during that reset is refused."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+         "-noreset"],
         pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b""
@@ -67,7 +70,11 @@ def outer(program):
         if shutil.which(tool) is None:
             print("SKIP: %s is not installed" % tool)
             return SKIP
-    server, display = start_x_server()
+    try:
+        server, display = start_x_server()
+    except Failure as failure:
+        print("FAIL:", failure)
+        return 1
     scratch = tempfile.mkdtemp(prefix="sotoskop-a11y-")
     try:
         opener = os.path.join(scratch, "xdg-open")
@@ -124,11 +131,15 @@ def inner(program):
         print("SKIP: python3-pyatspi is not installed")
         return SKIP
     scratch = os.environ["SOTOSKOP_A11Y_SCRATCH"]
-    app = subprocess.Popen([program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    log_path = os.path.join(scratch, "program.log")
+    with open(log_path, "w") as log:
+        app = subprocess.Popen([program], stdout=log, stderr=subprocess.STDOUT)
     try:
         check(pyatspi, app, scratch)
     except Failure as failure:
         print("FAIL:", failure)
+        with open(log_path) as log:
+            print("The program's output:\n" + log.read())
         return 1
     finally:
         app.send_signal(signal.SIGTERM)
