@@ -79,6 +79,14 @@ void LinkLabel::setInActiveColor(const QColor& color) {
     update();
 }
 
+void LinkLabel::fitToText(int left, int top, int height) {
+    const QWidget* parent = parentWidget();
+    const int room = parent ? parent->contentsRect().right() + 1 - left : QWIDGETSIZE_MAX;
+    const QFontMetrics metrics = fontMetrics();
+    setText(metrics.elidedText(text(), Qt::ElideRight, room));
+    setGeometry(left, top, metrics.horizontalAdvance(text()), height);
+}
+
 QString LinkLabel::Target(const QString& jump, const QString& caption) {
     const bool blank =
         std::all_of(jump.begin(), jump.end(), [](QChar c) { return c.unicode() <= u' '; });

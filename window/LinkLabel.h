@@ -36,6 +36,11 @@ class LinkLabel : public QLabel {
     // False once a link could not be opened.
     bool isLinkActive() const { return m_linkActive; }
 
+    // Places the label with its top-left corner at left, top and makes it as wide as its
+    // caption, so that only the text takes clicks. A caption wider than the room left on the
+    // parent is shortened at its end.
+    void fitToText(int left, int top, int height);
+
     // What a left-button click does: the active colour, then the link opened.
     void click();
 

@@ -96,15 +96,9 @@ QPixmap TransparentPicture(const QString& path) {
     return QPixmap::fromImage(std::move(image));
 }
 
-// A link label as wide as its caption, so that only the text takes clicks. A caption wider
-// than the room left on the panel is shortened at its end.
 void SizeToText(LinkLabel* label, int left, int top) {
     label->setFont(TahomaFont(11, true, true));
-    const QWidget* panel = label->parentWidget();
-    const int room = panel->contentsRect().right() + 1 - left;
-    const QFontMetrics metrics = label->fontMetrics();
-    label->setText(metrics.elidedText(label->text(), Qt::ElideRight, room));
-    label->setGeometry(left, top, metrics.horizontalAdvance(label->text()), 15);
+    label->fitToText(left, top, 15);
 }
 
 // The panel as assistive technology reads it: every control on it but the command button,

@@ -51,6 +51,7 @@ class LinkLabelTest : public QObject {
     void withoutCaptionDrawsNothingButIsClickable();
     void keepsLinkFontWhenGivenAnother();
     void readsAsLinkWithPressAction();
+    void fitsToTextWithinParent();
 
   private:
     RecordingOpener* m_opener = nullptr;
@@ -236,6 +237,22 @@ void LinkLabelTest::readsAsLinkWithPressAction() {
     m_label->setText({});
     m_label->setAccessibleName(u"Баннер"_qs);
     QCOMPARE(link->text(QAccessible::Name), u"Баннер"_qs);
+}
+
+void LinkLabelTest::fitsToTextWithinParent() {
+    m_label->fitToText(20, 5, 15);
+    QCOMPARE(m_label->geometry(),
+             QRect(20, 5, m_label->fontMetrics().horizontalAdvance(u"Site"_qs), 15));
+    QCOMPARE(m_label->text(), u"Site"_qs);
+
+    // The panel is 300 wide: from 200 on, a long caption is cut at its end to fit.
+    const QString caption = u"www.a-very-long-host-name.example"_qs;
+    m_label->setText(caption);
+    m_label->fitToText(200, 5, 15);
+    QCOMPARE(m_label->x(), 200);
+    QVERIFY(m_label->geometry().right() < 300);
+    QVERIFY2(m_label->text().endsWith(u'…') && caption.startsWith(m_label->text().chopped(1)),
+             qPrintable(m_label->text()));
 }
 
 QTEST_MAIN(LinkLabelTest)
