@@ -1,7 +1,12 @@
 #include "Fonts.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QHash>
+#include <QRawFont>
 #include <QStringList>
+#include <QtEndian>
 
 #include "MediaResources.h"
 
@@ -14,6 +19,39 @@ constexpr auto kFallbackFamily = "Tahoma";
 // at regular weight.
 constexpr int kSmallestBitmapBold = 9;
 constexpr int kLargestBitmapBold = 12;
+
+// Offsets of the values read from the font's tables.
+constexpr int kHheaLineGap = 8;
+constexpr int kOs2WinAscent = 74;
+constexpr int kOs2WinDescent = 76;
+
+template <typename T>
+bool ReadBigEndian(const QByteArray& table, int offset, T& value) {
+    if (offset + int(sizeof(T)) > table.size()) {
+        return false;
+    }
+    value = qFromBigEndian<T>(table.constData() + offset);
+    return true;
+}
+
+LineMetrics ReadLineMetrics(const QFont& font) {
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QByteArray os2 = raw.fontTable("OS/2");
+    const QByteArray hhea = raw.fontTable("hhea");
+    quint16 winAscent = 0;
+    quint16 winDescent = 0;
+    qint16 lineGap = 0;
+    const qreal unitsPerEm = raw.unitsPerEm();
+    if (!ReadBigEndian(os2, kOs2WinAscent, winAscent) ||
+        !ReadBigEndian(os2, kOs2WinDescent, winDescent) ||
+        !ReadBigEndian(hhea, kHheaLineGap, lineGap) || unitsPerEm <= 0) {
+        const QFontMetrics metrics(font);
+        return {metrics.ascent(), metrics.descent(), qMax(0, metrics.leading())};
+    }
+    const qreal scale = QFontInfo(font).pixelSize() / unitsPerEm;
+    return {qRound(winAscent * scale), qRound(winDescent * scale),
+            qMax(0, qRound(lineGap * scale))};
+}
 
 QString registerFont(const QString& path) {
     const QByteArray data = ReadResource(path);
@@ -54,4 +92,14 @@ QFont TahomaFont(int pixelSize, bool bold, bool underline) {
         font.setStyleName(QStringLiteral("Regular"));
     }
     return font;
+}
+
+LineMetrics WindowsLineMetrics(const QFont& font) {
+    // Reading the tables costs a tenth of a millisecond each time; the window has four fonts.
+    static QHash<QString, LineMetrics> known;
+    const QString key = font.key();
+    if (const auto found = known.constFind(key); found != known.constEnd()) {
+        return *found;
+    }
+    return known[key] = ReadLineMetrics(font);
 }

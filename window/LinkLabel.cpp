@@ -2,12 +2,56 @@
 
 #include <algorithm>
 
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "LinkOpener.h"
 
+namespace {
+
+// A link, with the press action a screen reader offers for it.
+class LinkLabelAccessible : public QAccessibleWidget {
+  public:
+    explicit LinkLabelAccessible(LinkLabel* label) : QAccessibleWidget(label, QAccessible::Link) {}
+
+    QString text(QAccessible::Text t) const override {
+        QString text = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && text.isEmpty()) {
+            text = label()->text();
+        }
+        return text;
+    }
+
+    QStringList actionNames() const override {
+        return label()->isEnabled() ? QStringList{pressAction()} : QStringList{};
+    }
+
+    void doAction(const QString& action) override {
+        if (action == pressAction() && label()->isEnabled()) {
+            label()->click();
+        }
+    }
+
+  private:
+    LinkLabel* label() const { return static_cast<LinkLabel*>(widget()); }
+};
+
+QAccessibleInterface* LinkLabelAccessibleFactory(const QString& className, QObject* object) {
+    auto* label = qobject_cast<LinkLabel*>(object);
+    return label != nullptr && className == QLatin1String("LinkLabel")
+               ? new LinkLabelAccessible(label)
+               : nullptr;
+}
+
+}  // namespace
+
 LinkLabel::LinkLabel(LinkOpener& opener, QWidget* parent) : QLabel(parent), m_opener(opener) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(LinkLabelAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setTextFormat(Qt::PlainText);
     setCursor(Qt::PointingHandCursor);
     setAutoFillBackground(false);
@@ -33,6 +77,14 @@ void LinkLabel::setActiveColor(const QColor& color) {
 void LinkLabel::setInActiveColor(const QColor& color) {
     m_inActiveColor = color;
     update();
+}
+
+void LinkLabel::fitToText(int left, int top, int height) {
+    const QWidget* parent = parentWidget();
+    const int room = parent ? parent->contentsRect().right() + 1 - left : QWIDGETSIZE_MAX;
+    const QFontMetrics metrics = fontMetrics();
+    setText(metrics.elidedText(text(), Qt::ElideRight, room));
+    setGeometry(left, top, metrics.horizontalAdvance(text()), height);
 }
 
 QString LinkLabel::Target(const QString& jump, const QString& caption) {
@@ -62,11 +114,23 @@ void LinkLabel::mousePressEvent(QMouseEvent* event) {
         return;
     }
     m_clickArmed = true;
+    markPressed();
+    event->accept();
+}
+
+void LinkLabel::markPressed() {
     if (!m_pressed) {
         m_pressed = true;
         update();
     }
-    event->accept();
+}
+
+void LinkLabel::click() {
+    if (!isEnabled()) {
+        return;
+    }
+    markPressed();
+    OpenTarget();
 }
 
 void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {

@@ -8,7 +8,8 @@ class LinkOpener;
 // A label that opens its link when clicked with the left button: bold, underlined, with the
 // hand pointer. Its text turns to the active colour at the first press and keeps it; a link
 // that cannot be opened disables the label for good. With no caption it draws nothing and is
-// only a click area over whatever lies below.
+// only a click area over whatever lies below. Assistive technology reads it as a link whose
+// press action opens it as a click does.
 class LinkLabel : public QLabel {
     Q_OBJECT
     Q_PROPERTY(QString Jump READ Jump WRITE setJump NOTIFY JumpChanged)
@@ -35,6 +36,14 @@ class LinkLabel : public QLabel {
     // False once a link could not be opened.
     bool isLinkActive() const { return m_linkActive; }
 
+    // Places the label with its top-left corner at left, top and makes it as wide as its
+    // caption, so that only the text takes clicks. A caption wider than the room left on the
+    // parent is shortened at its end.
+    void fitToText(int left, int top, int height);
+
+    // What a left-button click does: the active colour, then the link opened.
+    void click();
+
     // Jump, unless it holds nothing but blanks and control characters; then the caption,
     // as a mail address when it has an at sign.
     static QString Target(const QString& jump, const QString& caption);
@@ -49,6 +58,7 @@ class LinkLabel : public QLabel {
     void changeEvent(QEvent* event) override;
 
   private:
+    void markPressed();
     void OpenTarget();
 
     LinkOpener& m_opener;

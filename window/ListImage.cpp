@@ -1,10 +1,28 @@
 #include "ListImage.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 
 #include "BitmapList.h"
 
-ListImage::ListImage(QWidget* parent) : QWidget(parent) {}
+namespace {
+
+QAccessibleInterface* ListImageAccessibleFactory(const QString& className, QObject* object) {
+    auto* image = qobject_cast<ListImage*>(object);
+    return image != nullptr && className == QLatin1String("ListImage")
+               ? new QAccessibleWidget(image, QAccessible::Graphic)
+               : nullptr;
+}
+
+}  // namespace
+
+ListImage::ListImage(QWidget* parent) : QWidget(parent) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(ListImageAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
+}
 
 void ListImage::setImageList(const BitmapList* list) {
     if (m_list == list) {

@@ -6,7 +6,8 @@ class BitmapList;
 
 // Shows one picture of a bitmap list, chosen by its position, at its own size: a banner from
 // the top-left corner, a logo centred. Draws no frame and no background, so what lies
-// below shows around the picture.
+// below shows around the picture. Assistive technology reads it as an image, by its accessible
+// name.
 class ListImage : public QWidget {
     Q_OBJECT
     Q_PROPERTY(int ListIndex READ ListIndex WRITE setListIndex NOTIFY ListIndexChanged)

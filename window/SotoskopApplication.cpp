@@ -4,11 +4,28 @@
 
 #include "MessageBoxErrorReporter.h"
 
+namespace {
+
+// Every message in the box reads as a sentence, whoever raised it; one that already ends as a
+// sentence does is left alone.
+QString AsSentence(QString text) {
+    static const QString kSentenceEnds = QStringLiteral(".!?\u2026");
+    if (!text.isEmpty() && !kSentenceEnds.contains(text.back())) {
+        text += u'.';
+    }
+    return text;
+}
+
+}  // namespace
+
 SotoskopApplication::SotoskopApplication(int& argc, char** argv,
                                          std::unique_ptr<ErrorReporter> reporter)
     : QApplication(argc, argv), m_reporter(std::move(reporter)) {
     if (!m_reporter) {
         m_reporter = std::make_unique<MessageBoxErrorReporter>();
+    }
+    if (m_translator.load(QStringLiteral(":/translations/qtbase_ru.qm"))) {
+        installTranslator(&m_translator);
     }
 }
 
@@ -30,7 +47,7 @@ void SotoskopApplication::reportError(const std::exception& error) {
 }
 
 void SotoskopApplication::reportError(const QString& text) {
-    m_reporter->Report(m_title, text);
+    m_reporter->Report(m_title, AsSentence(text));
 }
 
 SotoskopApplication* SotoskopApplication::current() {

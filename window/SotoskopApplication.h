@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QTranslator>
 
 #include "ErrorReporter.h"
 
@@ -12,6 +13,7 @@ inline const QString kApplicationTitle = QStringLiteral("Сотоскоп");
 
 // The application object. An exception that escapes an event handler ends only that handler:
 // it is shown in the error box, titled with the application title, and the window goes on.
+// The toolkit's own texts, such as the edit's menu and the error box's button, are Russian.
 class SotoskopApplication : public QApplication {
     Q_OBJECT
 
@@ -34,5 +36,6 @@ class SotoskopApplication : public QApplication {
 
   private:
     std::unique_ptr<ErrorReporter> m_reporter;
+    QTranslator m_translator;
     QString m_title = kApplicationTitle;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include "RandomSource.h"
 #include "Skin.h"
 #include "SotoskopApplication.h"
+#include "TextLabel.h"
 
 namespace {
 
@@ -53,11 +55,11 @@ void SetCaption(QLabel* label, const QString& text) {
 
 QLabel* MakeLabel(QWidget* parent, const QRect& geometry, const QString& text, const QFont& font,
                   const QColor& color = {}) {
-    auto* label = new QLabel(LabelText(text), parent);
+    auto* label = new TextLabel(parent);
+    label->setText(LabelText(text));
     label->setGeometry(geometry);
     label->setFont(font);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setTextFormat(Qt::PlainText);
     if (color.isValid()) {
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, color);
@@ -69,7 +71,8 @@ QLabel* MakeLabel(QWidget* parent, const QRect& geometry, const QString& text, c
 QFrame* MakeBevel(QWidget* parent, const QRect& geometry) {
     auto* bevel = new QFrame(parent);
     bevel->setGeometry(geometry);
-    bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    // One lowered line: shaded top and left edges, lit bottom and right ones.
+    bevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     bevel->setLineWidth(1);
     bevel->setAttribute(Qt::WA_TransparentForMouseEvents);
     return bevel;
@@ -93,10 +96,48 @@ QPixmap TransparentPicture(const QString& path) {
     return QPixmap::fromImage(std::move(image));
 }
 
-// A link label as wide as its caption, so that only the text takes clicks.
 void SizeToText(LinkLabel* label, int left, int top) {
     label->setFont(TahomaFont(11, true, true));
-    label->setGeometry(left, top, label->fontMetrics().horizontalAdvance(label->text()), 15);
+    label->fitToText(left, top, 15);
+}
+
+// The panel as assistive technology reads it: every control on it but the command button,
+// which is never on screen.
+class PanelAccessible : public QAccessibleWidget {
+  public:
+    explicit PanelAccessible(QFrame* panel) : QAccessibleWidget(panel, QAccessible::Border) {}
+
+    int childCount() const override { return int(controls().size()); }
+
+    QAccessibleInterface* child(int index) const override {
+        const QWidgetList list = controls();
+        return index >= 0 && index < list.size()
+                   ? QAccessible::queryAccessibleInterface(list[index])
+                   : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child ? int(controls().indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
+    }
+
+  private:
+    QWidgetList controls() const {
+        QWidgetList list = widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        list.removeIf([](const QWidget* control) {
+            return control->isWindow() || control->objectName() == QLatin1String("btnStart");
+        });
+        return list;
+    }
+};
+
+QAccessibleInterface* PanelAccessibleFactory(const QString& className, QObject* object) {
+    auto* frame = qobject_cast<QFrame*>(object);
+    if (frame == nullptr || className != QLatin1String("QFrame")) {
+        return nullptr;
+    }
+    const auto* tf = qobject_cast<Tf*>(frame->window());
+    return tf != nullptr && frame->parentWidget() == tf->clientArea() ? new PanelAccessible(frame)
+                                                                      : nullptr;
 }
 
 QString MakerSite() {
@@ -121,6 +162,11 @@ Tf::Tf(TfServices services, QWidget* parent)
       WL1(WaveList::FromResources(QStringLiteral("WL1"), std::move(services.sound))),
       m_random(std::move(services.random)),
       m_opener(services.opener) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(PanelAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setWindowTitle(kApplicationTitle);
     // The window's own icon shows nothing; the task bar keeps the application icon. Read from
     // the PNG twin, as the application icon is.
@@ -199,6 +245,12 @@ void Tf::CreateControls() {
     Label6 = MakeLabel(p, {16, 199, 43, 13}, QStringLiteral("Регион:"), caption, Skin::kNavy);
     lblRegion = MakeLabel(p, {141, 199, 333, 13}, {}, form);
     lblRegion->setWordWrap(true);
+    // Each caption names its value for assistive technology; the captions hold no mnemonic, so
+    // this changes nothing else.
+    Label3->setBuddy(lblPhone);
+    Label4->setBuddy(lblOpsos);
+    Label5->setBuddy(lblDate);
+    Label6->setBuddy(lblRegion);
 
     const QString toSite = QStringLiteral("Перейти на сайт");
     lblLink1 = new LinkLabel(*m_opener, p);
@@ -239,9 +291,7 @@ void Tf::CreateControls() {
     const QString host = QUrl(site).host();
     lblSite = new LinkLabel(*m_opener, p);
     lblSite->setText(host);
-    // Centred under the notice above it, whatever the length of the host name.
-    SizeToText(lblSite, 0, 305);
-    lblSite->move(Label7->geometry().center().x() - lblSite->width() / 2 + 1, 305);
+    SizeToText(lblSite, 515, 305);
     lblSite->setJump(site);
     lblSite->setToolTip(QStringLiteral("Новая версия программы на сайте ") + host);
     lblSite->setAccessibleName(lblSite->toolTip());
@@ -413,6 +463,7 @@ void Tf::PresentFound(const directory::LookupResult& result) {
                 LImage2->hide();
             } else {
                 LImage2->setListIndex(number - 1);
+                LImage2->setAccessibleName(FromDirectory(result.Opsos));
                 LImage2->show();
             }
         }

@@ -4,6 +4,10 @@
 
 #include <QtTest>
 
+#include <QAbstractButton>
+#include <QMessageBox>
+
+#include "MessageBoxErrorReporter.h"
 #include "OsError.h"
 #include "RecordingReporter.h"
 #include "SotoskopApplication.h"
@@ -66,6 +70,7 @@ class ErrorBoxTest : public QObject {
     void showsEscapedErrorAndGoesOn();
     void refusedSoundInKeyHandler();
     void reportsCaughtErrorDirectly();
+    void boxSpeaksRussian();
 
   private:
     RecordingReporter& m_reporter;
@@ -75,9 +80,19 @@ void ErrorBoxTest::showsEscapedErrorAndGoesOn_data() {
     QTest::addColumn<std::function<void()>>("fail");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("runtime error in UTF-8")
+    QTest::newRow("runtime error in UTF-8, full stop added")
         << std::function<void()>([] { throw std::runtime_error("Логотип не найден"); })
-        << u"Логотип не найден"_qs;
+        << u"Логотип не найден."_qs;
+    QTest::newRow("conversion error, full stop added") << std::function<void()>([] {
+        throw std::runtime_error("'1x' is not a valid integer value");
+    }) << u"'1x' is not a valid integer value."_qs;
+    QTest::newRow("full stop kept single")
+        << std::function<void()>([] { throw std::runtime_error("Нет звука."); })
+        << u"Нет звука."_qs;
+    QTest::newRow("question mark ends it")
+        << std::function<void()>([] { throw std::runtime_error("Где звук?"); }) << u"Где звук?"_qs;
+    QTest::newRow("empty message stays empty")
+        << std::function<void()>([] { throw std::runtime_error(""); }) << QString();
     QTest::newRow("os error with code")
         << std::function<void()>([] { throw OsError(5, "Access is denied."); })
         << u"System Error.  Code: 5.\r\nAccess is denied."_qs;
@@ -127,6 +142,26 @@ void ErrorBoxTest::reportsCaughtErrorDirectly() {
     QCOMPARE(m_reporter.boxes.size(), 1);
     QCOMPARE(m_reporter.boxes[0].title, u"Сотоскоп"_qs);
     QCOMPARE(m_reporter.boxes[0].text, u"A call to an OS function failed."_qs);
+}
+
+void ErrorBoxTest::boxSpeaksRussian() {
+    QString title;
+    QString text;
+    QStringList buttons;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        title = box->windowTitle();
+        text = box->text();
+        for (const QAbstractButton* button : box->buttons()) {
+            buttons.append(button->text());
+        }
+        box->accept();
+    });
+    MessageBoxErrorReporter().Report(u"Сотоскоп"_qs, u"Нет звука."_qs);
+    QCOMPARE(title, u"Сотоскоп"_qs);
+    QCOMPARE(text, u"Нет звука."_qs);
+    QCOMPARE(buttons, QStringList{u"ОК"_qs});
 }
 
 // The application under test has to be ours, so this cannot be QTEST_MAIN.

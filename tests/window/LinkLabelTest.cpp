@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QtTest>
 
 #include "LinkLabel.h"
@@ -49,6 +50,8 @@ class LinkLabelTest : public QObject {
     void drawsTextInItsColor();
     void withoutCaptionDrawsNothingButIsClickable();
     void keepsLinkFontWhenGivenAnother();
+    void readsAsLinkWithPressAction();
+    void fitsToTextWithinParent();
 
   private:
     RecordingOpener* m_opener = nullptr;
@@ -206,6 +209,50 @@ void LinkLabelTest::keepsLinkFontWhenGivenAnother() {
     QVERIFY(m_label->font().bold());
     QVERIFY(m_label->font().underline());
     QCOMPARE(m_label->cursor().shape(), Qt::PointingHandCursor);
+}
+
+// A screen reader's press is a click: the active colour, then the link; once the link has
+// failed, there is nothing left to press.
+void LinkLabelTest::readsAsLinkWithPressAction() {
+    m_label->setJump("http://example.ru");
+    QAccessibleInterface* link = QAccessible::queryAccessibleInterface(m_label);
+    QVERIFY(link);
+    QCOMPARE(link->role(), QAccessible::Link);
+    QCOMPARE(link->text(QAccessible::Name), u"Site"_qs);
+    QCOMPARE(link->text(QAccessible::Description), u"Go to the site"_qs);
+    QAccessibleActionInterface* actions = link->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+
+    m_opener->succeeds = false;
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(m_opener->targets, QStringList{u"http://example.ru"_qs});
+    QCOMPARE(m_label->textColor(), kPurple);
+    QVERIFY(!m_label->isEnabled());
+    QVERIFY(actions->actionNames().isEmpty());
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(m_opener->targets.size(), 1);
+
+    // A label without caption, such as the banner's click area, is named by its own name.
+    m_label->setText({});
+    m_label->setAccessibleName(u"Баннер"_qs);
+    QCOMPARE(link->text(QAccessible::Name), u"Баннер"_qs);
+}
+
+void LinkLabelTest::fitsToTextWithinParent() {
+    m_label->fitToText(20, 5, 15);
+    QCOMPARE(m_label->geometry(),
+             QRect(20, 5, m_label->fontMetrics().horizontalAdvance(u"Site"_qs), 15));
+    QCOMPARE(m_label->text(), u"Site"_qs);
+
+    // The panel is 300 wide: from 200 on, a long caption is cut at its end to fit.
+    const QString caption = u"www.a-very-long-host-name.example"_qs;
+    m_label->setText(caption);
+    m_label->fitToText(200, 5, 15);
+    QCOMPARE(m_label->x(), 200);
+    QVERIFY(m_label->geometry().right() < 300);
+    QVERIFY2(m_label->text().endsWith(u'…') && caption.startsWith(m_label->text().chopped(1)),
+             qPrintable(m_label->text()));
 }
 
 QTEST_MAIN(LinkLabelTest)

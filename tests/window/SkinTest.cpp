@@ -43,7 +43,7 @@ std::unique_ptr<QWidget> Make(Control control) {
         }
         case Control::LoweredBevel: {
             auto bevel = std::make_unique<QFrame>();
-            bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+            bevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
             bevel->resize(468, 129);
             return bevel;
         }
@@ -133,12 +133,14 @@ void SkinTest::controlPixels_data() {
     QTest::newRow("panel shaded bottom") << Control::RaisedPanel << QPoint(319, 357) << kShadow;
     QTest::newRow("panel shaded right") << Control::RaisedPanel << QPoint(637, 179) << kShadow;
     QTest::newRow("panel face") << Control::RaisedPanel << QPoint(319, 179) << kFace;
-    QTest::newRow("bevel dark line top") << Control::LoweredBevel << QPoint(200, 0) << kShadow;
-    QTest::newRow("bevel light line top") << Control::LoweredBevel << QPoint(200, 1) << kWhite;
-    QTest::newRow("bevel dark line left") << Control::LoweredBevel << QPoint(0, 60) << kShadow;
-    QTest::newRow("bevel light line left") << Control::LoweredBevel << QPoint(1, 60) << kWhite;
-    QTest::newRow("bevel dark line bottom") << Control::LoweredBevel << QPoint(200, 127) << kShadow;
-    QTest::newRow("bevel light line bottom") << Control::LoweredBevel << QPoint(200, 128) << kWhite;
+    // A single lowered line: no second, lit line inside the shaded one.
+    QTest::newRow("bevel shaded top") << Control::LoweredBevel << QPoint(200, 0) << kShadow;
+    QTest::newRow("bevel shaded left") << Control::LoweredBevel << QPoint(0, 60) << kShadow;
+    QTest::newRow("bevel lit bottom") << Control::LoweredBevel << QPoint(200, 128) << kWhite;
+    QTest::newRow("bevel lit right") << Control::LoweredBevel << QPoint(467, 60) << kWhite;
+    QTest::newRow("bevel inside top") << Control::LoweredBevel << QPoint(200, 1) << kFace;
+    QTest::newRow("bevel inside left") << Control::LoweredBevel << QPoint(1, 60) << kFace;
+    QTest::newRow("bevel inside bottom") << Control::LoweredBevel << QPoint(200, 127) << kFace;
     QTest::newRow("bevel inside") << Control::LoweredBevel << QPoint(200, 60) << kFace;
 }
 

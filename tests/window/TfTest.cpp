@@ -6,11 +6,13 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
 #include "Cp1251.h"
+#include "Fonts.h"
 #include "LinkLabel.h"
 #include "LinkOpener.h"
 #include "ListImage.h"
@@ -76,6 +78,30 @@ class ScriptedRandom : public RandomSource {
     int m_next = 0;
 };
 
+// How many runs of rows hold ink, and whether the last row is clear of it: a label whose lines
+// touch shows fewer runs, and one whose last line is cut off has ink in its last row.
+struct InkRows {
+    int bands = 0;
+    bool lastRowClear = true;
+};
+
+InkRows InkRowsOf(QWidget* widget) {
+    const QImage image = widget->grab().toImage();
+    const QRgb background = image.pixel(0, 0);
+    InkRows rows;
+    bool inBand = false;
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.width() && !ink; ++x) {
+            ink = image.pixel(x, y) != background;
+        }
+        rows.bands += ink && !inBand ? 1 : 0;
+        inBand = ink;
+    }
+    rows.lastRowClear = !inBand;
+    return rows;
+}
+
 }  // namespace
 
 class TfTest : public QObject {
@@ -92,6 +118,7 @@ class TfTest : public QObject {
     void controlsAtStart_data();
     void controlsAtStart();
     void startState();
+    void bevelsAreSingleLoweredLines();
     void picturesClearOnlyTheirCornerColour();
     void verdicts_data();
     void verdicts();
@@ -101,7 +128,9 @@ class TfTest : public QObject {
     void keyClickComesBeforeTheLookupAndIsCutOff();
     void everyKeyClicksChangesLookUp();
     void editHoldsAtMostTwentyCharacters();
+    void editMenuIsRussian();
     void creditsInAndOut();
+    void multiLineLabelsShowSeparateLines();
     void refusedFoundSoundStillShowsTheVerdict();
     void badLogoNumberShowsNoLogoAndReports();
     void firstBannerIsNeverPositionZero();
@@ -161,35 +190,52 @@ void TfTest::controlsAtStart_data() {
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("shown");
+    // Pixel height, then "bold" and "underline" where they apply; empty for controls without
+    // text.
+    QTest::addColumn<QString>("font");
+    // A colour name, "window text", or empty for controls whose text colour is not ours to set.
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<QString>("hint");
 
-    const auto row = [](const char* name, QRect geometry, const QString& text, bool shown) {
-        QTest::newRow(name) << QString::fromLatin1(name) << geometry << text << shown;
+    const QString site = u"www.kedr.example"_qs;
+    const QString toSite = u"Перейти на сайт"_qs;
+    const auto row = [](const char* name, QRect geometry, const QString& text, bool shown,
+                        const char* font, const char* colour, const QString& hint = {}) {
+        QTest::newRow(name) << QString::fromLatin1(name) << geometry << text << shown
+                            << QString::fromLatin1(font) << QString::fromLatin1(colour) << hint;
     };
-    row("Label1", {16, 33, 260, 16}, u"Введите номер мобильного телефона:"_qs, true);
-    row("edtPrefix", {21, 63, 38, 27}, u"+7"_qs, true);
-    row("edtPhone", {65, 63, 211, 27}, {}, true);
-    row("btnStart", {16, 105, 112, 25}, u"  Получить информацию"_qs, false);
-    row("LImage2", {282, 3, 178, 127}, {}, false);
-    row("Label3", {16, 142, 101, 13}, u"Номер телефона:"_qs, true);
-    row("lblPhone", {141, 142, 333, 13}, {}, true);
-    row("Label4", {16, 161, 60, 13}, u"Оператор:"_qs, true);
-    row("lblOpsos", {141, 161, 333, 13}, {}, true);
-    row("Label5", {16, 180, 110, 13}, u"Дата регистрации:"_qs, true);
-    row("lblDate", {141, 180, 333, 13}, {}, true);
-    row("Label6", {16, 199, 43, 13}, u"Регион:"_qs, true);
-    row("lblRegion", {141, 199, 333, 13}, {}, true);
-    row("lblLink1", {141, 218, 179, 15}, u"Официальный сайт Оператора"_qs, false);
-    row("lblLink2", {141, 239, 287, 15}, u"Отправить SMS с официального сайта Оператора"_qs, false);
-    row("img1", {482, 17, 140, 187}, {}, true);
-    row("img2", {482, 17, 140, 187}, {}, false);
-    row("lblVersion", {480, 215, 140, 44}, u"Версия 3.0\n14.12.2010"_qs, true);
-    row("Label7", {483, 276, 143, 52}, u"Новая версия программы\nдоступна на сайте:"_qs, true);
-    row("LImage1", {9, 266, 468, 60}, {}, true);
-    row("lblReklama", {11, 268, 466, 61}, {}, true);
-    row("Bevel2", {8, 3, 468, 129}, {}, true);
-    row("Bevel1", {9, 136, 467, 126}, {}, true);
-    row("Bevel3", {480, 3, 146, 259}, {}, true);
-    row("Bevel4", {9, 265, 468, 63}, {}, true);
+    row("Label1", {16, 33, 260, 16}, u"Введите номер мобильного телефона:"_qs, true, "13 bold",
+        "window text");
+    row("edtPrefix", {21, 63, 38, 27}, u"+7"_qs, true, "16 bold", "");
+    row("edtPhone", {65, 63, 211, 27}, {}, true, "16 bold", "");
+    row("btnStart", {16, 105, 112, 25}, u"  Получить информацию"_qs, false, "11", "");
+    row("LImage2", {282, 3, 178, 127}, {}, false, "", "");
+    row("Label3", {16, 142, 101, 13}, u"Номер телефона:"_qs, true, "11 bold", "navy");
+    row("lblPhone", {141, 142, 333, 13}, {}, true, "11 bold", "window text");
+    row("Label4", {16, 161, 60, 13}, u"Оператор:"_qs, true, "11 bold", "navy");
+    row("lblOpsos", {141, 161, 333, 13}, {}, true, "11", "window text");
+    // The date's hint is off until a lookup finds a number.
+    row("Label5", {16, 180, 110, 13}, u"Дата регистрации:"_qs, true, "11 bold", "navy");
+    row("lblDate", {141, 180, 333, 13}, {}, true, "11", "window text");
+    row("Label6", {16, 199, 43, 13}, u"Регион:"_qs, true, "11 bold", "navy");
+    row("lblRegion", {141, 199, 333, 13}, {}, true, "11", "window text");
+    row("lblLink1", {141, 218, 179, 15}, u"Официальный сайт Оператора"_qs, false,
+        "11 bold underline", "blue", toSite);
+    row("lblLink2", {141, 239, 287, 15}, u"Отправить SMS с официального сайта Оператора"_qs, false,
+        "11 bold underline", "blue", toSite);
+    row("img1", {482, 17, 140, 187}, {}, true, "", "");
+    row("img2", {482, 17, 140, 187}, {}, false, "", "", u"Автор программы"_qs);
+    row("lblVersion", {480, 215, 140, 44}, u"Версия 3.0\n14.12.2010"_qs, true, "12", "grey");
+    row("Label7", {483, 276, 143, 52}, u"Новая версия программы\nдоступна на сайте:"_qs, true, "11",
+        "navy");
+    row("lblSite", {515, 305, 108, 15}, site, true, "11 bold underline", "blue",
+        u"Новая версия программы на сайте "_qs + site);
+    row("LImage1", {9, 266, 468, 60}, {}, true, "", "");
+    row("lblReklama", {11, 268, 466, 61}, {}, true, "", "");
+    row("Bevel2", {8, 3, 468, 129}, {}, true, "", "");
+    row("Bevel1", {9, 136, 467, 126}, {}, true, "", "");
+    row("Bevel3", {480, 3, 146, 259}, {}, true, "", "");
+    row("Bevel4", {9, 265, 468, 63}, {}, true, "", "");
 }
 
 void TfTest::controlsAtStart() {
@@ -197,17 +243,41 @@ void TfTest::controlsAtStart() {
     QFETCH(QRect, geometry);
     QFETCH(QString, text);
     QFETCH(bool, shown);
+    QFETCH(QString, font);
+    QFETCH(QString, colour);
+    QFETCH(QString, hint);
     auto* control = m_tf->Panel1->findChild<QWidget*>(name);
     QVERIFY2(control, qPrintable(name));
     QCOMPARE(control->parentWidget(), m_tf->Panel1);
     QCOMPARE(control->geometry(), geometry);
     QCOMPARE(control->isVisibleTo(m_tf.get()), shown);
+    QCOMPARE(control->toolTip(), hint);
     if (auto* label = qobject_cast<QLabel*>(control)) {
         QCOMPARE(label->text(), text);
     } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         QCOMPARE(edit->text(), text);
     } else if (auto* button = qobject_cast<QPushButton*>(control)) {
         QCOMPARE(button->text(), text);
+    }
+
+    if (!font.isEmpty()) {
+        const QFontInfo info(control->font());
+        QCOMPARE(info.family(), LoadBuiltinFonts());
+        QCOMPARE(info.pixelSize(), font.section(u' ', 0, 0).toInt());
+        QCOMPARE(info.bold(), font.contains(u"bold"_qs));
+        QCOMPARE(info.underline(), font.contains(u"underline"_qs));
+    }
+    if (!colour.isEmpty()) {
+        const QMap<QString, QColor> colours = {
+            {u"window text"_qs, m_tf->palette().color(QPalette::WindowText)},
+            {u"navy"_qs, QColor(0, 0, 128)},
+            {u"grey"_qs, QColor(128, 128, 128)},
+            {u"blue"_qs, QColor(0, 0, 255)}};
+        QVERIFY2(colours.contains(colour), qPrintable(colour));
+        const auto* link = qobject_cast<LinkLabel*>(control);
+        const QColor shown =
+            link ? link->textColor() : control->palette().color(QPalette::WindowText);
+        QCOMPARE(shown.rgb(), colours[colour].rgb());
     }
 }
 
@@ -224,10 +294,7 @@ void TfTest::startState() {
     QCOMPARE(m_tf->Timer1->interval(), 30000);
     QVERIFY(m_tf->Timer1->isActive());
     QCOMPARE(m_tf->BannerCount, 9);
-    QVERIFY(m_tf->lblSite->isVisible() || m_tf->lblSite->isVisibleTo(m_tf.get()));
-    QVERIFY(m_tf->lblSite->Jump().startsWith(u"http://"_qs));
-    QVERIFY(m_tf->lblSite->toolTip().startsWith(u"Новая версия программы на сайте "_qs));
-    QVERIFY(m_tf->lblSite->toolTip().endsWith(m_tf->lblSite->text()));
+    QCOMPARE(m_tf->lblSite->Jump(), u"http://www.kedr.example/"_qs);
 
     // The first paint comes before the directory is loaded, and the load right after it.
     QCOMPARE(m_tf->Dir.TableCount(), (std::array<std::int32_t, 2>{0, 0}));
@@ -246,6 +313,30 @@ void TfTest::startState() {
         if (w != m_tf->edtPhone && w->focusPolicy() != Qt::NoFocus && w->isVisibleTo(m_tf.get())) {
             QVERIFY2(!w->isEnabled() || qobject_cast<QLineEdit*>(w) == nullptr,
                      qPrintable(w->objectName()));
+        }
+    }
+}
+
+void TfTest::bevelsAreSingleLoweredLines() {
+    for (const char* name : {"Bevel1", "Bevel2", "Bevel3", "Bevel4"}) {
+        auto* bevel = m_tf->findChild<QFrame*>(QLatin1String(name));
+        QVERIFY2(bevel, name);
+        const QRgb shaded = bevel->palette().color(QPalette::Dark).rgb();
+        const QRgb lit = bevel->palette().color(QPalette::Light).rgb();
+        const QRgb face = bevel->palette().color(QPalette::Window).rgb();
+        const QImage image = bevel->grab().toImage();
+        const int right = image.width() - 1;
+        const int bottom = image.height() - 1;
+        const int midX = image.width() / 2;
+        const int midY = image.height() / 2;
+        // Shaded top and left, lit bottom and right, and nothing drawn inside the line.
+        QCOMPARE(image.pixel(midX, 0), shaded);
+        QCOMPARE(image.pixel(0, midY), shaded);
+        QCOMPARE(image.pixel(midX, bottom), lit);
+        QCOMPARE(image.pixel(right, midY), lit);
+        for (const QPoint inside : {QPoint(midX, 1), QPoint(1, midY), QPoint(midX, bottom - 1),
+                                    QPoint(right - 1, midY)}) {
+            QCOMPARE(image.pixel(inside), face);
         }
     }
 }
@@ -440,6 +531,21 @@ void TfTest::editHoldsAtMostTwentyCharacters() {
     QCOMPARE(m_tf->lblPhone->text(), u"+7 953 840 0000"_qs);
 }
 
+void TfTest::editMenuIsRussian() {
+    auto* edit = m_tf->findChild<QLineEdit*>(u"edtPhone"_qs);
+    std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator()) {
+            // The shortcuts shown beside the texts are the platform's own.
+            texts.append(action->text().section(u'\t', 0, 0));
+        }
+    }
+    QCOMPARE(texts,
+             (QStringList{u"&Отменить действие"_qs, u"&Повторить действие"_qs, u"&Вырезать"_qs,
+                          u"&Копировать"_qs, u"В&ставить"_qs, u"Удалить"_qs, u"Выделить всё"_qs}));
+}
+
 void TfTest::creditsInAndOut() {
     // Each incomplete beginning is no number; the complete word is the credits, with sound.
     const QString word = u"Автор"_qs;
@@ -483,6 +589,17 @@ void TfTest::creditsInAndOut() {
     QCOMPARE(m_tf->lblPhone->text(), Tf::kInvalidNumber);
 }
 
+void TfTest::multiLineLabelsShowSeparateLines() {
+    auto* version = m_tf->findChild<QLabel*>(u"lblVersion"_qs);
+    auto* notice = m_tf->findChild<QLabel*>(u"Label7"_qs);
+    QCOMPARE(InkRowsOf(version).bands, 2);
+    QCOMPARE(InkRowsOf(notice).bands, 2);
+    type(u"Автор"_qs);
+    const InkRows credits = InkRowsOf(version);
+    QCOMPARE(credits.bands, 3);
+    QVERIFY(credits.lastRowClear);
+}
+
 void TfTest::refusedFoundSoundStillShowsTheVerdict() {
     QTest::keyClicks(m_tf->edtPhone, u"953840000"_qs);
     m_reporter.boxes.clear();
@@ -512,7 +629,7 @@ void TfTest::badLogoNumberShowsNoLogoAndReports() {
     QCOMPARE(m_tf->lblDate->text(), u"08.10.2010"_qs);
     QCOMPARE(m_sounds.played.back(), m_tf->WL1.Wave(2));
     QCOMPARE(m_reporter.boxes.size(), 1);
-    QCOMPARE(m_reporter.boxes[0].text, u"'1x' is not a valid integer value"_qs);
+    QCOMPARE(m_reporter.boxes[0].text, u"'1x' is not a valid integer value."_qs);
 }
 
 void TfTest::firstBannerIsNeverPositionZero() {

@@ -1,0 +1,238 @@
+#!/usr/bin/env python3
+"""What a screen reader gets from the real program.
+
+Starts the program on an X server and a D-Bus session of its own with the accessibility bus,
+types a number as a user would, and reads the window through AT-SPI: roles, names, the
+operator's text and logo, the captions' relations and the links' press action, which must open
+the link as a click does. Links go to a stand-in for the desktop's opener that writes them down.
+
+Usage: AccessibilityTest.py PROGRAM. Exits 0 on success, 1 on a failed check, 77 when the
+machine lacks what the test needs.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+TIMEOUT = 60.0
+NUMBER = "9538400000"
+OPERATOR = 'ЗАО "Енисейтелеком"'
+SITE = "http://www.kedr.example/"
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, probe, timeout):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(0.1)
+
+
+def start_x_server():
+    """An Xvfb on a display it picks itself, so that parallel runs never meet. It must not reset
+    when its last client leaves: the accessibility bus connects and leaves again at start, and
+    a program connecting during that reset is refused."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+         "-noreset"],
+        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + 20
+    os.set_blocking(read_end, False)
+    while not number.endswith(b"\n"):
+        if server.poll() is not None or time.monotonic() > deadline:
+            server.kill()
+            raise Failure("Xvfb did not start")
+        try:
+            number += os.read(read_end, 16)
+        except BlockingIOError:
+            time.sleep(0.05)
+    os.close(read_end)
+    return server, ":" + number.decode().strip()
+
+
+def outer(program):
+    for tool in ("Xvfb", "xdotool", "dbus-run-session"):
+        if shutil.which(tool) is None:
+            print("SKIP: %s is not installed" % tool)
+            return SKIP
+    try:
+        server, display = start_x_server()
+    except Failure as failure:
+        print("FAIL:", failure)
+        return 1
+    scratch = tempfile.mkdtemp(prefix="sotoskop-a11y-")
+    try:
+        opener = os.path.join(scratch, "xdg-open")
+        with open(opener, "w") as script:
+            script.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s/opened"\n' % scratch)
+        os.chmod(opener, 0o755)
+        env = dict(os.environ)
+        # The toolkit opens links with xdg-open when it knows no desktop; this one is ours.
+        for name in ("XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                     "GNOME_DESKTOP_SESSION_ID", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
+                     "AT_SPI_BUS_ADDRESS"):
+            env.pop(name, None)
+        env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                   PATH=scratch + os.pathsep + env.get("PATH", ""), SOTOSKOP_A11Y_SCRATCH=scratch)
+        inner = subprocess.run(
+            ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--inner",
+             program], env=env, timeout=TIMEOUT * 2)
+        return inner.returncode
+    except subprocess.TimeoutExpired:
+        print("FAIL: the test did not finish in time")
+        return 1
+    finally:
+        server.terminate()
+        server.wait()
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def describe(node):
+    try:
+        action = node.queryAction()
+        actions = [action.getName(i) for i in range(action.nActions)]
+    except NotImplementedError:
+        actions = []
+    relations = {}
+    for relation in node.getRelationSet():
+        targets = [relation.getTarget(i).name for i in range(relation.getNTargets())]
+        relations[relation.getRelationType()] = targets
+    return {"role": node.getRoleName(), "name": node.name, "actions": actions,
+            "relations": relations, "node": node}
+
+
+def tree(node):
+    found = [describe(node)]
+    for child in node:
+        if child is not None:
+            found.extend(tree(child))
+    return found
+
+
+def inner(program):
+    try:
+        import pyatspi
+    except ImportError:
+        print("SKIP: python3-pyatspi is not installed")
+        return SKIP
+    scratch = os.environ["SOTOSKOP_A11Y_SCRATCH"]
+    log_path = os.path.join(scratch, "program.log")
+    with open(log_path, "w") as log:
+        app = subprocess.Popen([program], stdout=log, stderr=subprocess.STDOUT)
+    try:
+        check(pyatspi, app, scratch)
+    except Failure as failure:
+        print("FAIL:", failure)
+        with open(log_path) as log:
+            print("The program's output:\n" + log.read())
+        return 1
+    finally:
+        app.send_signal(signal.SIGTERM)
+        try:
+            app.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            app.kill()
+            app.wait()
+    print("PASS")
+    return 0
+
+
+def check(pyatspi, app, scratch):
+    def application():
+        if app.poll() is not None:
+            raise Failure("the program ended with %s" % app.returncode)
+        for candidate in pyatspi.Registry.getDesktop(0):
+            if candidate is not None and candidate.get_process_id() == app.pid:
+                return candidate
+        return None
+
+    root = wait_for("the program on the accessibility bus", application, TIMEOUT)
+    wait_for("the number edit", lambda: any(
+        n["role"] == "text" and n["name"] == "Номер мобильного телефона" for n in tree(root)),
+        TIMEOUT)
+
+    window = wait_for("the window on the X server", lambda: subprocess.run(
+        ["xdotool", "search", "--onlyvisible", "--pid", str(app.pid)],
+        capture_output=True, text=True).stdout.split(), TIMEOUT)[-1]
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], timeout=10, check=True)
+    subprocess.run(["xdotool", "type", "--delay", "30", NUMBER], timeout=20, check=True)
+
+    def shown():
+        nodes = tree(root)
+        return nodes if any(n["name"] == "+7 953 840 0000" for n in nodes) else None
+
+    nodes = wait_for("the number in groups", shown, TIMEOUT)
+
+    def only(role, name):
+        matches = [n for n in nodes if n["role"] == role and n["name"] == name]
+        if len(matches) != 1:
+            seen = sorted({(n["role"], n["name"]) for n in nodes})
+            raise Failure("expected one %s %r, found %d in %s" % (role, name, len(matches), seen))
+        return matches[0]
+
+    # The operator's text, and its logo as an image named by it.
+    only("label", OPERATOR)
+    only("image", OPERATOR)
+
+    # Each caption labels its value, both ways round.
+    for caption, value in (("Номер телефона:", "+7 953 840 0000"), ("Оператор:", OPERATOR),
+                           ("Дата регистрации:", "08.10.2010"), ("Регион:", "Красноярский край")):
+        label_for = only("label", caption)["relations"].get(pyatspi.RELATION_LABEL_FOR)
+        labelled_by = only("label", value)["relations"].get(pyatspi.RELATION_LABELLED_BY)
+        if label_for != [value] or labelled_by != [caption]:
+            raise Failure("%r labels %r, %r is labelled by %r" %
+                          (caption, label_for, value, labelled_by))
+
+    # The links and the banner's click area are links that can be pressed.
+    links = {}
+    for name in ("Официальный сайт Оператора", "Отправить SMS с официального сайта Оператора",
+                 "Новая версия программы на сайте www.kedr.example", "Открыть рекламный баннер"):
+        link = only("link", name)
+        if [a.lower() for a in link["actions"]] != ["press"]:
+            raise Failure("%r offers %r" % (name, link["actions"]))
+        links[name] = link
+
+    # The command button is never on screen, and not there for a screen reader either.
+    hidden = [n for n in nodes if n["role"] == "push button" and "Получить" in n["name"]]
+    if hidden:
+        raise Failure("the hidden command button is exposed")
+
+    # Pressing opens the link as a click does.
+    opened = os.path.join(scratch, "opened")
+
+    def press(name, count):
+        action = links[name]["node"].queryAction()
+        action.doAction(0)
+        return wait_for("the opener after pressing %r" % name, lambda: os.path.exists(opened) and
+                        len(open(opened).read().split()) == count and open(opened).read().split(),
+                        TIMEOUT)
+
+    if press("Новая версия программы на сайте www.kedr.example", 1) != [SITE]:
+        raise Failure("the site link opened %r" % open(opened).read())
+    operator_site = press("Официальный сайт Оператора", 2)[1]
+    if operator_site == SITE or not operator_site.startswith("http"):
+        raise Failure("the operator's link opened %r" % operator_site)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] == "--inner":
+        sys.exit(inner(sys.argv[2]))
+    if len(sys.argv) != 2:
+        print(__doc__)
+        sys.exit(2)
+    sys.exit(outer(os.path.abspath(sys.argv[1])))

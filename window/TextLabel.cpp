@@ -1,0 +1,57 @@
+#include "TextLabel.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QTextLayout>
+
+TextLabel::TextLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+}
+
+LineMetrics TextLabel::lineMetrics() const {
+    if (!m_metrics) {
+        m_metrics = WindowsLineMetrics(font());
+    }
+    return *m_metrics;
+}
+
+void TextLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_metrics.reset();
+    }
+}
+
+void TextLabel::paintEvent(QPaintEvent*) {
+    if (text().isEmpty()) {
+        return;
+    }
+    const QRect area = contentsRect();
+    const LineMetrics metrics = lineMetrics();
+    QString lines = text();
+    lines.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(lines, font());
+    QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    layout.setTextOption(option);
+
+    layout.beginLayout();
+    int count = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(area.width());
+        line.setPosition(QPointF(0, count * metrics.pitch() + metrics.ascent - line.ascent()));
+        ++count;
+    }
+    layout.endLayout();
+
+    const int height = count * metrics.pitch() - metrics.lineGap;
+    int top = area.top();
+    if (alignment() & Qt::AlignBottom) {
+        top = area.bottom() + 1 - height;
+    } else if (alignment() & Qt::AlignVCenter) {
+        top = area.top() + (area.height() - height) / 2;
+    }
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    layout.draw(&painter, QPointF(area.left(), top));
+}
