@@ -38,10 +38,19 @@ int main(int /*argc*/, char** argv) {
     DesktopLinkOpener opener;
     auto sound = std::make_unique<AudioModuleOutput>();
     AudioModuleOutput* audio = sound.get();
-    Tf* f = new Tf({std::move(sound), &opener, std::make_unique<ClockRandom>()});
+    Tf* f = new Tf({.sound = std::move(sound),
+                    .opener = &opener,
+                    .random = std::make_unique<ClockRandom>(),
+                    .errors = &app});
     f->setAttribute(Qt::WA_DeleteOnClose);
     f->show();
     // The sound stack loads while the user reads the window, in time for the first key.
-    AfterFirstPaint(f, [audio] { audio->Load(); });
+    // Without it the program is silent, as on a machine without a sound device; only whoever
+    // started it from a terminal is told why.
+    AfterFirstPaint(f, [audio] {
+        if (const Status loaded = audio->Load(); !loaded) {
+            qWarning("%s", loaded.message().c_str());
+        }
+    });
     return SotoskopApplication::exec();
 }

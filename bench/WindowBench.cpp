@@ -33,16 +33,18 @@ class SteppingRandom : public RandomSource {
 };
 
 Tf* g_window = nullptr;
+QLineEdit* g_edit = nullptr;
+QLabel* g_phone = nullptr;
 
 void sendKey(Qt::Key key, const QString& text) {
-    QTest::sendKeyEvent(QTest::Click, g_window->edtPhone, key, text, Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Click, g_edit, key, text, Qt::NoModifier);
 }
 
 // One keystroke as the user makes it, up to the repainted window: the last digit of a number
 // (a found number fills the whole panel), then Backspace (the panel falls back to the
 // invalid-number message), and so on in turn.
 void BM_Keystroke(benchmark::State& state) {
-    QLineEdit* edit = g_window->edtPhone;
+    QLineEdit* edit = g_edit;
     edit->setText(QStringLiteral("912345678"));
     g_window->repaint();
     bool digit = true;
@@ -55,7 +57,7 @@ void BM_Keystroke(benchmark::State& state) {
         g_window->repaint();
         digit = !digit;
     }
-    if (g_window->lblPhone->text().isEmpty() || edit->text().size() < 9) {
+    if (g_phone->text().isEmpty() || edit->text().size() < 9) {
         state.SkipWithError("the keystrokes did not reach the window");
     }
 }
@@ -78,7 +80,10 @@ int main(int argc, char** argv) {
     Skin::apply(app);
 
     NoOpener opener;
-    Tf window({std::make_unique<NoSoundDevice>(), &opener, std::make_unique<SteppingRandom>()});
+    Tf window({.sound = std::make_unique<NoSoundDevice>(),
+               .opener = &opener,
+               .random = std::make_unique<SteppingRandom>(),
+               .errors = &app});
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {
         return 1;
@@ -86,6 +91,8 @@ int main(int argc, char** argv) {
     window.activateWindow();
     window.LoadDirectory();
     g_window = &window;
+    g_edit = window.findChild<QLineEdit*>(QStringLiteral("edtPhone"));
+    g_phone = window.findChild<QLabel*>(QStringLiteral("lblPhone"));
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

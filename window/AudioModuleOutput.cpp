@@ -19,29 +19,26 @@ QString AudioModuleOutput::DefaultPath() {
                            QStringLiteral("/" SOTOSKOP_AUDIO_MODULE));
 }
 
-bool AudioModuleOutput::Load() {
-    if (m_tried) {
-        return m_output != nullptr;
+Status AudioModuleOutput::Load() {
+    if (!m_loaded) {
+        const auto create = reinterpret_cast<CreateSoundOutputFunction>(
+            m_library.resolve(kCreateSoundOutputSymbol));
+        if (create != nullptr) {
+            m_output.reset(create());
+        }
+        m_loaded = m_output != nullptr
+                       ? Status()
+                       : Status::Error("No sound: " + m_library.errorString().toStdString());
     }
-    m_tried = true;
-    const auto create =
-        reinterpret_cast<CreateSoundOutputFunction>(m_library.resolve(kCreateSoundOutputSymbol));
-    if (create == nullptr) {
-        qWarning("No sound: %s", qUtf8Printable(m_library.errorString()));
-        return false;
-    }
-    m_output.reset(create());
-    return m_output != nullptr;
+    return *m_loaded;
 }
 
 bool AudioModuleOutput::HasDevice() {
     return Load() && m_output->HasDevice();
 }
 
-void AudioModuleOutput::Play(const QByteArray& wav) {
-    if (Load()) {
-        m_output->Play(wav);
-    }
+Status AudioModuleOutput::Play(const QByteArray& wav) {
+    return Load() ? m_output->Play(wav) : Status();
 }
 
 void AudioModuleOutput::Stop() {

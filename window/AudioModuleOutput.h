@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QLibrary>
 #include <QString>
@@ -22,15 +23,16 @@ class AudioModuleOutput : public SoundOutput {
     // Where the module is installed, relative to the program.
     static QString DefaultPath();
 
-    // Loads the module now; later calls do nothing. True when the output is there.
-    bool Load();
+    // Loads the module now; later calls answer as the first did. Without the module the
+    // program is silent, as on a machine without a sound device; the status says why.
+    Status Load();
 
     bool HasDevice() override;
-    void Play(const QByteArray& wav) override;
+    Status Play(const QByteArray& wav) override;
     void Stop() override;
 
   private:
     QLibrary m_library;
-    bool m_tried = false;
+    std::optional<Status> m_loaded;
     std::unique_ptr<SoundOutput> m_output;
 };

@@ -51,18 +51,18 @@ bool AudioSinkOutput::HasDevice() {
     return !QMediaDevices::audioOutputs().isEmpty();
 }
 
-void AudioSinkOutput::Play(const QByteArray& wav) {
+Status AudioSinkOutput::Play(const QByteArray& wav) {
     Stop();
     const std::optional<WaveImage> image = WaveImage::Parse(wav);
     if (!image) {
-        throw OsError();
+        return OsError();
     }
     QAudioFormat format;
     format.setChannelCount(image->Channels);
     format.setSampleRate(image->SampleRate);
     format.setSampleFormat(SampleFormatFor(image->BitsPerSample));
     if (format.sampleFormat() == QAudioFormat::Unknown) {
-        throw OsError();
+        return OsError();
     }
 
     m_buffer.setData(image->Samples);
@@ -73,10 +73,11 @@ void AudioSinkOutput::Play(const QByteArray& wav) {
     if (error != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
         Stop();
         if (error == QAudio::NoError) {
-            throw OsError();
+            return OsError();
         }
-        throw OsError(int(error), Describe(error));
+        return OsError(int(error), Describe(error));
     }
+    return {};
 }
 
 void AudioSinkOutput::Stop() {

@@ -19,7 +19,7 @@ class AudioSinkOutput : public SoundOutput {
     AudioSinkOutput& operator=(const AudioSinkOutput&) = delete;
 
     bool HasDevice() override;
-    void Play(const QByteArray& wav) override;
+    Status Play(const QByteArray& wav) override;
     void Stop() override;
 
   private:

@@ -1,24 +1,15 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
-#include <string>
 
 #include <QString>
 
-// The error raised when the system refuses a call, such as playing a sound. Its text reads
-// the way the user has always seen such errors in the error box, so it is fixed here rather
-// than left to whoever throws.
-class OsError : public std::runtime_error {
-  public:
-    // The system gave no error code.
-    OsError();
-    OsError(int code, const QString& message);
+#include "Status.h"
 
-    std::optional<int> Code() const { return m_code; }
+// The error of a system call that refused, such as playing a sound. Its text reads the way
+// the user has always seen such errors in the error box, so it is fixed here rather than
+// left to whoever fails.
+QString OsErrorText(std::optional<int> code, const QString& message = {});
 
-    static QString Text(std::optional<int> code, const QString& message = {});
-
-  private:
-    std::optional<int> m_code;
-};
+// The same as a status; without a code, the system gave none.
+Status OsError(std::optional<int> code = std::nullopt, const QString& message = {});

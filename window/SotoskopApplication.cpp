@@ -18,9 +18,8 @@ QString AsSentence(QString text) {
 
 }  // namespace
 
-SotoskopApplication::SotoskopApplication(int& argc, char** argv,
-                                         std::unique_ptr<ErrorReporter> reporter)
-    : QApplication(argc, argv), m_reporter(std::move(reporter)) {
+SotoskopApplication::SotoskopApplication(int& argc, char** argv, std::unique_ptr<ErrorReporter> box)
+    : QApplication(argc, argv), m_reporter(std::move(box)) {
     if (!m_reporter) {
         m_reporter = std::make_unique<MessageBoxErrorReporter>();
     }
@@ -31,23 +30,12 @@ SotoskopApplication::SotoskopApplication(int& argc, char** argv,
 
 SotoskopApplication::~SotoskopApplication() = default;
 
-bool SotoskopApplication::notify(QObject* receiver, QEvent* event) {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const std::exception& error) {
-        reportError(error);
-    } catch (...) {
-        reportError(QStringLiteral("An unknown error occurred."));
-    }
-    return false;
-}
-
-void SotoskopApplication::reportError(const std::exception& error) {
-    reportError(QString::fromUtf8(error.what()));
+void SotoskopApplication::Report(const QString& title, const QString& text) {
+    m_reporter->Report(title, AsSentence(text));
 }
 
 void SotoskopApplication::reportError(const QString& text) {
-    m_reporter->Report(m_title, AsSentence(text));
+    Report(m_title, text);
 }
 
 SotoskopApplication* SotoskopApplication::current() {

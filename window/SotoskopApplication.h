@@ -1,6 +1,5 @@
 #pragma once
 
-#include <exception>
 #include <memory>
 
 #include <QApplication>
@@ -11,24 +10,23 @@
 
 inline const QString kApplicationTitle = QStringLiteral("Сотоскоп");
 
-// The application object. An exception that escapes an event handler ends only that handler:
-// it is shown in the error box, titled with the application title, and the window goes on.
-// The toolkit's own texts, such as the edit's menu and the error box's button, are Russian.
-class SotoskopApplication : public QApplication {
+// The application object, and the one place where the user sees an error: a handler that
+// fails hands its error here as a value, the error box shows it, every message ending as a
+// sentence, and the window goes on. The toolkit's own texts, such as the edit's menu and the
+// error box's button, are Russian.
+class SotoskopApplication : public QApplication, public ErrorReporter {
     Q_OBJECT
 
   public:
-    // Without a reporter, errors go to a modal message box.
-    SotoskopApplication(int& argc, char** argv, std::unique_ptr<ErrorReporter> reporter = {});
+    // Without a box of its own, errors go to a modal message box.
+    SotoskopApplication(int& argc, char** argv, std::unique_ptr<ErrorReporter> box = {});
     ~SotoskopApplication() override;
 
     QString Title() const { return m_title; }
     void setTitle(const QString& title) { m_title = title; }
 
-    bool notify(QObject* receiver, QEvent* event) override;
-
-    // For handlers that catch their own errors and still want the box.
-    void reportError(const std::exception& error);
+    void Report(const QString& title, const QString& text) override;
+    // Under the application title.
     void reportError(const QString& text);
 
     // The running application, or null when the one running is not ours.

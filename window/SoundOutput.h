@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include "Status.h"
+
 // Where the built-in sounds go. The program only starts sounds and never waits for them,
 // so an output needs no more than this; tests put a recorder in its place.
 class SoundOutput {
@@ -9,9 +11,9 @@ class SoundOutput {
     virtual ~SoundOutput() = default;
 
     virtual bool HasDevice() = 0;
-    // Starts the WAV image and returns at once, cutting off any sound still playing.
-    // Throws OsError when the system refuses to play it.
-    virtual void Play(const QByteArray& wav) = 0;
+    // Starts the WAV image and returns at once, cutting off any sound still playing. An
+    // OsError when the system refuses to play it.
+    virtual Status Play(const QByteArray& wav) = 0;
     virtual void Stop() = 0;
 };
 
@@ -20,6 +22,6 @@ class SoundOutput {
 class NoSoundDevice : public SoundOutput {
   public:
     bool HasDevice() override { return false; }
-    void Play(const QByteArray&) override {}
+    Status Play(const QByteArray&) override { return {}; }
     void Stop() override {}
 };

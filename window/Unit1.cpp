@@ -14,12 +14,12 @@
 #include "AfterFirstPaint.h"
 #include "BuiltinLists.h"
 #include "Cp1251.h"
+#include "ErrorReporter.h"
 #include "Fonts.h"
 #include "LinkLabel.h"
 #include "ListImage.h"
 #include "MediaManifest.h"
 #include "MediaResources.h"
-#include "OsError.h"
 #include "Pictures.h"
 #include "RandomSource.h"
 #include "Skin.h"
@@ -157,11 +157,14 @@ const QString Tf::kDateHint = QStringLiteral("Дата регистрации к
 
 Tf::Tf(TfServices services, QWidget* parent)
     : SkinFrame(parent),
-      GL1(BitmapList::FromResources(QStringLiteral("GL1"))),
+      GL1(services.banners ? std::move(*services.banners)
+                           : BitmapList::FromResources(QStringLiteral("GL1"))),
       GL2(BitmapList::FromResources(QStringLiteral("GL2"))),
       WL1(WaveList::FromResources(QStringLiteral("WL1"), std::move(services.sound))),
       m_random(std::move(services.random)),
-      m_opener(services.opener) {
+      m_opener(services.opener),
+      m_errors(services.errors),
+      m_lists(services.lists ? std::move(services.lists) : directory::BuiltinLists) {
     static const bool accessible = [] {
         QAccessible::installFactory(PanelAccessibleFactory);
         return true;
@@ -175,6 +178,7 @@ Tf::Tf(TfServices services, QWidget* parent)
     CreateControls();
     // The banner period counts from the creation of the window.
     Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(kBannerPeriodMs);
     connect(Timer1, &QTimer::timeout, this, &Tf::Timer1Timer);
     Timer1->start();
@@ -357,7 +361,7 @@ void Tf::LoadDirectory() {
     if (SL1.Count() > 0) {
         return;
     }
-    SL1 = directory::BuiltinLists();
+    SL1 = m_lists();
     Dir.LoadRanges(SL1);
     Dir.LoadLinks(SL1);
 }
@@ -368,9 +372,7 @@ void Tf::edtPhoneChange() {
 }
 
 void Tf::edtPhoneKeyDown() {
-    QString error;
-    PlaySound(kKeyClickSound, error);
-    Report(error);
+    Report(PlaySound(kKeyClickSound));
 }
 
 bool Tf::eventFilter(QObject* watched, QEvent* event) {
@@ -404,14 +406,8 @@ void Tf::SetHint(QWidget* control, bool on) {
     control->setToolTip(on ? control->property(kHintProperty).toString() : QString());
 }
 
-void Tf::PlaySound(int position, QString& error) {
-    try {
-        WL1.Play(position);
-    } catch (const std::exception& e) {
-        if (error.isEmpty()) {
-            error = QString::fromUtf8(e.what());
-        }
-    }
+Status Tf::PlaySound(int position) {
+    return WL1.Play(position);
 }
 
 void Tf::btnStartClick() {
@@ -446,7 +442,8 @@ void Tf::btnStartClick() {
 // The verdict is shown in full before an error is reported, so that a refused sound or a bad
 // logo number never leaves the panel half filled.
 void Tf::PresentFound(const directory::LookupResult& result) {
-    QString error;
+    // The first failure of the handler is the one shown.
+    Status error;
     if (result.LinkFound) {
         lblLink1->setJump(FromDirectory(result.Link1));
         lblLink2->setJump(FromDirectory(result.Link2));
@@ -457,7 +454,8 @@ void Tf::PresentFound(const directory::LookupResult& result) {
             bool isNumber = false;
             const int number = logo.toInt(&isNumber);
             if (!isNumber) {
-                error = QStringLiteral("'%1' is not a valid integer value").arg(logo);
+                error = Status::Error(
+                    QStringLiteral("'%1' is not a valid integer value").arg(logo).toStdString());
                 LImage2->hide();
             } else if (number < 1 || number > GL2.Count()) {
                 LImage2->hide();
@@ -470,7 +468,10 @@ void Tf::PresentFound(const directory::LookupResult& result) {
         lblLink1->setVisible(!result.Link1.empty());
         lblLink2->setVisible(!result.Link2.empty());
     }
-    PlaySound(kFoundSound, error);
+    Status played = PlaySound(kFoundSound);
+    if (error.ok()) {
+        error = std::move(played);
+    }
     lblPhone->setText(FromDirectory(Dir.groupedNumber(result.Number)));
     lblOpsos->setText(FromDirectory(result.Opsos));
     lblRegion->setText(FromDirectory(result.Region));
@@ -482,16 +483,13 @@ void Tf::PresentCredits() {
     img1->hide();
     img2->show();
     SetCaption(lblVersion, kCreditsText);
-    QString error;
-    PlaySound(kFoundSound, error);
-    Report(error);
+    Report(PlaySound(kFoundSound));
 }
 
 // Errors go to the application's error box; the window goes on.
-void Tf::Report(const QString& error) {
-    auto* app = SotoskopApplication::current();
-    if (!error.isEmpty() && app != nullptr) {
-        app->reportError(error);
+void Tf::Report(const Status& error) {
+    if (!error && m_errors != nullptr) {
+        m_errors->Report(kApplicationTitle, QString::fromStdString(error.message()));
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include <QString>
 
@@ -9,6 +11,7 @@
 #include "SkinFrame.h"
 #include "WaveList.h"
 
+class ErrorReporter;
 class LinkLabel;
 class LinkOpener;
 class ListImage;
@@ -26,6 +29,12 @@ struct TfServices {
     // Not owned; must outlive the window.
     LinkOpener* opener = nullptr;
     std::unique_ptr<RandomSource> random;
+    // Where a handler's error goes: the application's error box. Not owned.
+    ErrorReporter* errors = nullptr;
+    // The range list and the link list; the built-in ones when not given.
+    std::function<directory::StringList()> lists;
+    // The banners; the built-in ones when not given.
+    std::optional<BitmapList> banners;
 };
 
 // The program's one window: the number edit, the result panel, the picture and version
@@ -58,6 +67,11 @@ class Tf : public SkinFrame {
     static const QString kUnknownOperator;
     static const QString kDateHint;
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+  private:
     // Controls, named as the window's design names them.
     QFrame* Panel1;
     QLabel* Label1;
@@ -97,18 +111,15 @@ class Tf : public SkinFrame {
     int BannerCount = 0;
     int BannerIndex = 0;
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
+    std::unique_ptr<RandomSource> m_random;
+    LinkOpener* m_opener;
+    ErrorReporter* m_errors;
+    std::function<directory::StringList()> m_lists;
 
-  private:
     void CreateControls();
     void PresentFound(const directory::LookupResult& result);
     void PresentCredits();
-    void PlaySound(int position, QString& error);
+    Status PlaySound(int position);
     void SetHint(QWidget* control, bool on);
-    void Report(const QString& error);
-
-    std::unique_ptr<RandomSource> m_random;
-    LinkOpener* m_opener;
+    void Report(const Status& error);
 };

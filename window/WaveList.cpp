@@ -35,10 +35,10 @@ int WaveList::Ident(int position) const {
     return m_items[std::size_t(position)].Ident;
 }
 
-void WaveList::Play(int position) {
+Status WaveList::Play(int position) {
     const QByteArray wave = Wave(position);
     if (wave.isEmpty() || !m_output || !m_output->HasDevice()) {
-        return;
+        return {};
     }
-    m_output->Play(wave);
+    return m_output->Play(wave);
 }

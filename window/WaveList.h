@@ -32,8 +32,8 @@ class WaveList {
     int Ident(int position) const;
 
     // Returns at once. A position without data and a system without an output device give
-    // silence; a refusal of the system throws OsError.
-    void Play(int position);
+    // silence; a refusal of the system is an OsError.
+    Status Play(int position);
 
   private:
     mutable std::vector<Item> m_items;

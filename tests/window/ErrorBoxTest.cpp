@@ -1,6 +1,4 @@
-#include <functional>
 #include <memory>
-#include <stdexcept>
 
 #include <QtTest>
 
@@ -20,39 +18,32 @@ namespace {
 class RefusingOutput : public SoundOutput {
   public:
     bool HasDevice() override { return true; }
-    void Play(const QByteArray&) override {
-        throw OsError(32, "The process cannot access the file");
+    Status Play(const QByteArray&) override {
+        return OsError(32, "The process cannot access the file");
     }
     void Stop() override {}
 };
 
-// A handler that fails the way the given thrower does.
-class FailingObject : public QObject {
-  public:
-    std::function<void()> fail;
-    int handled = 0;
-
-  protected:
-    void customEvent(QEvent*) override {
-        ++handled;
-        fail();
-    }
-};
-
-// An edit-like widget that plays the key click on every key, as the number edit does.
+// An edit-like widget that plays the key click on every key, as the number edit does, and
+// hands a refusal to the error box.
 class ClickingWidget : public QWidget {
   public:
-    explicit ClickingWidget(WaveList& waves) : m_waves(waves) { setFocusPolicy(Qt::StrongFocus); }
+    ClickingWidget(WaveList& waves, ErrorReporter& errors) : m_waves(waves), m_errors(errors) {
+        setFocusPolicy(Qt::StrongFocus);
+    }
     int keys = 0;
 
   protected:
     void keyPressEvent(QKeyEvent*) override {
         ++keys;
-        m_waves.Play(0);
+        if (const Status played = m_waves.Play(0); !played) {
+            m_errors.Report(kApplicationTitle, QString::fromStdString(played.message()));
+        }
     }
 
   private:
     WaveList& m_waves;
+    ErrorReporter& m_errors;
 };
 
 }  // namespace
@@ -66,63 +57,48 @@ class ErrorBoxTest : public QObject {
   private slots:
     void init() { m_reporter.boxes.clear(); }
 
-    void showsEscapedErrorAndGoesOn_data();
-    void showsEscapedErrorAndGoesOn();
+    void showsEveryMessageAsASentence_data();
+    void showsEveryMessageAsASentence();
     void refusedSoundInKeyHandler();
-    void reportsCaughtErrorDirectly();
     void boxSpeaksRussian();
 
   private:
     RecordingReporter& m_reporter;
 };
 
-void ErrorBoxTest::showsEscapedErrorAndGoesOn_data() {
-    QTest::addColumn<std::function<void()>>("fail");
-    QTest::addColumn<QString>("text");
+void ErrorBoxTest::showsEveryMessageAsASentence_data() {
+    QTest::addColumn<QString>("reported");
+    QTest::addColumn<QString>("shown");
 
-    QTest::newRow("runtime error in UTF-8, full stop added")
-        << std::function<void()>([] { throw std::runtime_error("Логотип не найден"); })
-        << u"Логотип не найден."_qs;
-    QTest::newRow("conversion error, full stop added") << std::function<void()>([] {
-        throw std::runtime_error("'1x' is not a valid integer value");
-    }) << u"'1x' is not a valid integer value."_qs;
-    QTest::newRow("full stop kept single")
-        << std::function<void()>([] { throw std::runtime_error("Нет звука."); })
-        << u"Нет звука."_qs;
-    QTest::newRow("question mark ends it")
-        << std::function<void()>([] { throw std::runtime_error("Где звук?"); }) << u"Где звук?"_qs;
-    QTest::newRow("empty message stays empty")
-        << std::function<void()>([] { throw std::runtime_error(""); }) << QString();
+    QTest::newRow("text in UTF-8, full stop added")
+        << u"Логотип не найден"_qs << u"Логотип не найден."_qs;
+    QTest::newRow("conversion error, full stop added")
+        << u"'1x' is not a valid integer value"_qs << u"'1x' is not a valid integer value."_qs;
+    QTest::newRow("full stop kept single") << u"Нет звука."_qs << u"Нет звука."_qs;
+    QTest::newRow("question mark ends it") << u"Где звук?"_qs << u"Где звук?"_qs;
+    QTest::newRow("empty message stays empty") << QString() << QString();
     QTest::newRow("os error with code")
-        << std::function<void()>([] { throw OsError(5, "Access is denied."); })
+        << QString::fromStdString(OsError(5, "Access is denied.").message())
         << u"System Error.  Code: 5.\r\nAccess is denied."_qs;
     QTest::newRow("os error without code")
-        << std::function<void()>([] { throw OsError(); }) << u"A call to an OS function failed."_qs;
-    QTest::newRow("not a std::exception")
-        << std::function<void()>([] { throw 42; }) << u"An unknown error occurred."_qs;
+        << QString::fromStdString(OsError().message()) << u"A call to an OS function failed."_qs;
 }
 
-void ErrorBoxTest::showsEscapedErrorAndGoesOn() {
-    QFETCH(std::function<void()>, fail);
-    QFETCH(QString, text);
-    FailingObject object;
-    object.fail = fail;
-    QEvent event(QEvent::User);
+void ErrorBoxTest::showsEveryMessageAsASentence() {
+    QFETCH(QString, reported);
+    QFETCH(QString, shown);
+    SotoskopApplication* application = SotoskopApplication::current();
+    QVERIFY(application);
 
-    QCoreApplication::sendEvent(&object, &event);
+    application->reportError(reported);
     QCOMPARE(m_reporter.boxes.size(), 1);
     QCOMPARE(m_reporter.boxes[0].title, u"Сотоскоп"_qs);
-    QCOMPARE(m_reporter.boxes[0].text, text);
-
-    object.fail = [] {};
-    QCoreApplication::sendEvent(&object, &event);
-    QCOMPARE(object.handled, 2);
-    QCOMPARE(m_reporter.boxes.size(), 1);
+    QCOMPARE(m_reporter.boxes[0].text, shown);
 }
 
 void ErrorBoxTest::refusedSoundInKeyHandler() {
     WaveList waves(std::make_unique<RefusingOutput>(), {{QByteArray("RIFF"), 1}});
-    ClickingWidget widget(waves);
+    ClickingWidget widget(waves, *SotoskopApplication::current());
     widget.show();
     QVERIFY(QTest::qWaitForWindowExposed(&widget));
 
@@ -133,15 +109,6 @@ void ErrorBoxTest::refusedSoundInKeyHandler() {
     QCOMPARE(m_reporter.boxes[1].title, u"Сотоскоп"_qs);
     QCOMPARE(m_reporter.boxes[1].text,
              u"System Error.  Code: 32.\r\nThe process cannot access the file."_qs);
-}
-
-void ErrorBoxTest::reportsCaughtErrorDirectly() {
-    SotoskopApplication* application = SotoskopApplication::current();
-    QVERIFY(application);
-    application->reportError(OsError());
-    QCOMPARE(m_reporter.boxes.size(), 1);
-    QCOMPARE(m_reporter.boxes[0].title, u"Сотоскоп"_qs);
-    QCOMPARE(m_reporter.boxes[0].text, u"A call to an OS function failed."_qs);
 }
 
 void ErrorBoxTest::boxSpeaksRussian() {

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "BitmapList.h"
 #include "BuiltinLists.h"
 #include "Cp1251.h"
 #include "Directory.h"
@@ -21,6 +22,7 @@
 #include "RandomSource.h"
 #include "SotoskopApplication.h"
 #include "SoundOutput.h"
+#include "TfControls.h"
 #include "Unit1.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -62,7 +64,7 @@ class CountingReporter : public ErrorReporter {
 class SilentOutput : public SoundOutput {
   public:
     bool HasDevice() override { return true; }
-    void Play(const QByteArray&) override {}
+    Status Play(const QByteArray&) override { return {}; }
     void Stop() override {}
 };
 
@@ -128,6 +130,9 @@ class SoakTest : public QObject {
     CountingReporter& m_reporter;
     NoOpener m_opener;
     std::unique_ptr<Tf> m_tf;
+    std::unique_ptr<TfControls> m_c;
+    const BitmapList m_gl1 = BitmapList::FromResources(u"GL1"_qs);
+    const int m_logoCount = BitmapList::FromResources(u"GL2"_qs).Count();
     directory::Directory m_oracle;
     std::mt19937 m_rng{20101214};
     int m_bannerBefore = -1;
@@ -139,31 +144,33 @@ void SoakTest::initTestCase() {
     const directory::StringList lists = directory::BuiltinLists();
     m_oracle.LoadRanges(lists);
     m_oracle.LoadLinks(lists);
-    m_tf = std::make_unique<Tf>(
-        TfServices{std::make_unique<SilentOutput>(), &m_opener, std::make_unique<SeededRandom>()});
+    m_tf = std::make_unique<Tf>(TfServices{.sound = std::make_unique<SilentOutput>(),
+                                           .opener = &m_opener,
+                                           .random = std::make_unique<SeededRandom>(),
+                                           .errors = SotoskopApplication::current()});
+    m_c = std::make_unique<TfControls>(*m_tf);
 
     // The paste key reaches the edit on this platform, or the soak would paste nothing. The
     // lookup it runs loads the window's directory.
     paste(u"89"_qs);
-    QCOMPARE(m_tf->edtPhone->text(), u"89"_qs);
-    QCOMPARE(m_tf->Dir.TableCount(), m_oracle.TableCount());
+    QCOMPARE(m_c->edtPhone->text(), u"89"_qs);
     key(Qt::Key_A, Qt::ControlModifier);
     key(Qt::Key_Backspace);
-    QVERIFY(m_tf->edtPhone->text().isEmpty());
+    QVERIFY(m_c->edtPhone->text().isEmpty());
 }
 
 void SoakTest::typeText(const QString& text) {
     // Key by key; a character beyond the Basic Multilingual Plane comes as one key of two units.
     for (qsizetype i = 0; i < text.size(); ++i) {
         const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        QTest::sendKeyEvent(QTest::Click, m_tf->edtPhone, Qt::Key_unknown, text.mid(i, n),
+        QTest::sendKeyEvent(QTest::Click, m_c->edtPhone, Qt::Key_unknown, text.mid(i, n),
                             Qt::NoModifier);
         i += n - 1;
     }
 }
 
 void SoakTest::key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-    QTest::keyClick(m_tf->edtPhone, key, modifiers);
+    QTest::keyClick(m_c->edtPhone, key, modifiers);
 }
 
 void SoakTest::paste(const QString& text) {
@@ -284,7 +291,7 @@ void SoakTest::step() {
             key(Qt::Key_Backspace);
             break;
         case Tick:
-            m_bannerBefore = m_tf->LImage1->ListIndex();
+            m_bannerBefore = m_c->LImage1->ListIndex();
             if (std::uniform_int_distribution(0, 1)(m_rng) == 0) {
                 m_tf->Timer1Timer();
             } else {
@@ -297,7 +304,7 @@ void SoakTest::step() {
 // What the panel shows against what a lookup of the edit text says it must show; empty when
 // they agree.
 QString SoakTest::mismatch() {
-    const QString text = m_tf->edtPhone->text();
+    const QString text = m_c->edtPhone->text();
     const directory::LookupResult r =
         m_oracle.LookupNumber(directory::Cp1251FromUtf8(text.toStdString()));
     const bool credits = r.Outcome == directory::Verdict::Credits;
@@ -328,13 +335,13 @@ QString SoakTest::mismatch() {
             link1 = r.LinkFound && !r.Link1.empty();
             link2 = r.LinkFound && !r.Link2.empty();
             const int number = r.LinkFound ? FromDirectory(r.LogoIndex).toInt() : 0;
-            logo = number >= 1 && number <= m_tf->GL2.Count() ? number - 1 : -1;
+            logo = number >= 1 && number <= m_logoCount ? number - 1 : -1;
             break;
         }
     }
 
-    Tf& tf = *m_tf;
-    const auto shown = [&tf](const QWidget* w) { return w->isVisibleTo(&tf); };
+    const TfControls& tf = *m_c;
+    const auto shown = [this](const QWidget* w) { return w->isVisibleTo(m_tf.get()); };
     const struct {
         const char* what;
         QString expected;
@@ -366,8 +373,8 @@ QString SoakTest::mismatch() {
 
     // The banner on show is a real one, with its own link.
     const int banner = tf.LImage1->ListIndex();
-    if (banner < 0 || banner >= tf.BannerCount ||
-        tf.lblReklama->Jump() != tf.GL1.Description(banner)) {
+    if (banner < 0 || banner >= m_gl1.Count() ||
+        tf.lblReklama->Jump() != m_gl1.Description(banner)) {
         return u"banner %1 with link %2"_qs.arg(banner).arg(tf.lblReklama->Jump());
     }
     if (m_bannerBefore >= 0 && banner == m_bannerBefore) {
@@ -392,7 +399,7 @@ void SoakTest::randomKeysPastesAndTicks() {
         step();
         if (i % kUndoClearPeriod == kUndoClearPeriod - 1) {
             // The same text: no lookup runs, only the toolkit's undo history goes.
-            m_tf->edtPhone->setText(m_tf->edtPhone->text());
+            m_c->edtPhone->setText(m_c->edtPhone->text());
         }
         const QString problem = mismatch();
         QVERIFY2(problem.isEmpty(), qPrintable(u"event %1: %2"_qs.arg(i).arg(problem)));

@@ -13,7 +13,7 @@ namespace {
 
 struct SoundLog {
     bool hasDevice = true;
-    std::optional<OsError> refusal;
+    Status refusal;
     std::vector<QByteArray> started;
     std::vector<QByteArray> cutOff;
     QByteArray playing;
@@ -25,15 +25,16 @@ class RecordingOutput : public SoundOutput {
     explicit RecordingOutput(SoundLog& log) : m_log(log) {}
 
     bool HasDevice() override { return m_log.hasDevice; }
-    void Play(const QByteArray& wav) override {
-        if (m_log.refusal) {
-            throw *m_log.refusal;
+    Status Play(const QByteArray& wav) override {
+        if (!m_log.refusal) {
+            return m_log.refusal;
         }
         if (!m_log.playing.isEmpty()) {
             m_log.cutOff.push_back(m_log.playing);
         }
         m_log.playing = wav;
         m_log.started.push_back(wav);
+        return {};
     }
     void Stop() override { m_log.playing.clear(); }
 
@@ -90,7 +91,7 @@ class SoundTest : public QObject {
     void silentWhereNothingCanPlay();
     void playsTheExactBytesByPosition();
     void newSoundCutsOffTheOneStillPlaying();
-    void refusalRaisesOsError();
+    void refusalIsAnOsError();
     void osErrorText_data();
     void osErrorText();
     void audioModuleRefusesWhatIsNotPcmWave();
@@ -155,11 +156,11 @@ void SoundTest::silentWhereNothingCanPlay() {
     QFETCH(int, position);
     SoundLog log;
     log.hasDevice = hasDevice;
-    // Were it asked to play, this output would throw.
+    // Were it asked to play, this output would refuse.
     log.refusal = OsError(1, "should not be asked");
     WaveList waves(std::make_unique<RecordingOutput>(log), Items());
 
-    waves.Play(position);
+    QVERIFY(waves.Play(position));
     QVERIFY(log.started.empty());
 }
 
@@ -187,19 +188,15 @@ void SoundTest::newSoundCutsOffTheOneStillPlaying() {
     QCOMPARE(log.playing, kFound);
 }
 
-void SoundTest::refusalRaisesOsError() {
+void SoundTest::refusalIsAnOsError() {
     SoundLog log;
     log.refusal = OsError(2, "The system cannot find the file specified.");
     WaveList waves(std::make_unique<RecordingOutput>(log), Items());
 
-    try {
-        waves.Play(0);
-        QFAIL("no error raised");
-    } catch (const OsError& error) {
-        QCOMPARE(QString::fromUtf8(error.what()),
-                 u"System Error.  Code: 2.\r\nThe system cannot find the file specified."_qs);
-        QCOMPARE(error.Code(), std::optional<int>(2));
-    }
+    const Status played = waves.Play(0);
+    QVERIFY(!played);
+    QCOMPARE(QString::fromStdString(played.message()),
+             u"System Error.  Code: 2.\r\nThe system cannot find the file specified."_qs);
 }
 
 void SoundTest::osErrorText_data() {
@@ -223,9 +220,10 @@ void SoundTest::osErrorText() {
     QFETCH(std::optional<int>, code);
     QFETCH(QString, message);
     QFETCH(QString, text);
-    const OsError error = code ? OsError(*code, message) : OsError();
-    QCOMPARE(QString::fromUtf8(error.what()), text);
-    QCOMPARE(error.Code(), code);
+    QCOMPARE(OsErrorText(code, message), text);
+    const Status error = OsError(code, message);
+    QVERIFY(!error);
+    QCOMPARE(QString::fromStdString(error.message()), text);
 }
 
 void SoundTest::audioModuleRefusesWhatIsNotPcmWave() {
@@ -233,21 +231,18 @@ void SoundTest::audioModuleRefusesWhatIsNotPcmWave() {
     // must lie where the program looks for it, and its error must reach the program.
     AudioModuleOutput output;
     QVERIFY(output.Load());
-    try {
-        output.Play("not a wave");
-        QFAIL("no error raised");
-    } catch (const OsError& error) {
-        QCOMPARE(QString::fromUtf8(error.what()), u"A call to an OS function failed."_qs);
-    }
+    const Status played = output.Play("not a wave");
+    QCOMPARE(QString::fromStdString(played.message()), u"A call to an OS function failed."_qs);
 }
 
 void SoundTest::missingAudioModuleIsSilence() {
     AudioModuleOutput output(QCoreApplication::applicationDirPath() + "/no-such-module.so");
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^No sound: .*no-such-module"));
     QVERIFY(!output.HasDevice());
-    output.Play("not a wave");
+    QVERIFY(output.Play("not a wave"));
     output.Stop();
-    QVERIFY(!output.Load());
+    const Status loaded = output.Load();
+    QVERIFY(!loaded);
+    QVERIFY(QString::fromStdString(loaded.message()).contains(u"no-such-module"));
 }
 
 QTEST_GUILESS_MAIN(SoundTest)

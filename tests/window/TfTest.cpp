@@ -1,5 +1,8 @@
 #include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <type_traits>
 
 #include <QBitmap>
 #include <QClipboard>
@@ -11,6 +14,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "BitmapList.h"
+#include "BuiltinLists.h"
 #include "Cp1251.h"
 #include "Fonts.h"
 #include "LinkLabel.h"
@@ -22,7 +27,9 @@
 #include "RecordingReporter.h"
 #include "SotoskopApplication.h"
 #include "SoundOutput.h"
+#include "TfControls.h"
 #include "Unit1.h"
+#include "WaveList.h"
 
 namespace {
 
@@ -36,11 +43,12 @@ class FakeOutput : public SoundOutput {
   public:
     explicit FakeOutput(SoundLog& log) : m_log(log) {}
     bool HasDevice() override { return true; }
-    void Play(const QByteArray& wav) override {
+    Status Play(const QByteArray& wav) override {
         if (m_log.refuse) {
-            throw OsError(5, QStringLiteral("Access is denied"));
+            return OsError(5, QStringLiteral("Access is denied"));
         }
         m_log.played.push_back(wav);
+        return {};
     }
     void Stop() override {}
 
@@ -60,10 +68,11 @@ class FakeOpener : public LinkOpener {
 // Hands out scripted numbers, then the generator's own.
 class ScriptedRandom : public RandomSource {
   public:
-    explicit ScriptedRandom(std::deque<int>& script, int& seeded)
-        : m_script(script), m_seeded(seeded) {}
+    ScriptedRandom(std::deque<int>& script, int& seeded, int& bound)
+        : m_script(script), m_seeded(seeded), m_bound(bound) {}
     void Randomize() override { ++m_seeded; }
     int Random(int bound) override {
+        m_bound = bound;
         if (m_script.empty()) {
             return m_next++ % bound;
         }
@@ -75,8 +84,17 @@ class ScriptedRandom : public RandomSource {
   private:
     std::deque<int>& m_script;
     int& m_seeded;
+    int& m_bound;
     int m_next = 0;
 };
+
+// The built-in range list with the given link list.
+directory::StringList WithLinks(const std::string& links) {
+    directory::StringList lists;
+    lists.Add(0, directory::BuiltinListText(0));
+    lists.Add(1, links);
+    return lists;
+}
 
 // How many runs of rows hold ink, and whether the last row is clear of it: a label whose lines
 // touch shows fewer runs, and one whose last line is cut off has ink in its last row.
@@ -142,17 +160,26 @@ class TfTest : public QObject {
   private:
     // Key by key, as a user types; the test library's own typing knows ASCII alone.
     void type(const QString& text) {
-        m_tf->edtPhone->clear();
+        m_c->edtPhone->clear();
         m_sounds.played.clear();
         for (const QChar ch : text) {
-            QTest::sendKeyEvent(QTest::Click, m_tf->edtPhone, Qt::Key_unknown, QString(ch),
+            QTest::sendKeyEvent(QTest::Click, m_c->edtPhone, Qt::Key_unknown, QString(ch),
                                 Qt::NoModifier);
         }
     }
     void makeWindow() {
-        m_tf =
-            std::make_unique<Tf>(TfServices{std::make_unique<FakeOutput>(m_sounds), &m_opener,
-                                            std::make_unique<ScriptedRandom>(m_script, m_seeded)});
+        m_tf = std::make_unique<Tf>(
+            TfServices{.sound = std::make_unique<FakeOutput>(m_sounds),
+                       .opener = &m_opener,
+                       .random = std::make_unique<ScriptedRandom>(m_script, m_seeded, m_bound),
+                       .errors = SotoskopApplication::current(),
+                       .lists =
+                           [this] {
+                               ++m_listsRead;
+                               return m_lists ? m_lists() : directory::BuiltinLists();
+                           },
+                       .banners = m_banners});
+        m_c = std::make_unique<TfControls>(*m_tf);
     }
 
     RecordingReporter& m_reporter;
@@ -160,7 +187,15 @@ class TfTest : public QObject {
     FakeOpener m_opener;
     std::deque<int> m_script;
     int m_seeded = 0;
+    int m_bound = 0;
+    std::function<directory::StringList()> m_lists;
+    int m_listsRead = 0;
+    std::optional<BitmapList> m_banners;
     std::unique_ptr<Tf> m_tf;
+    std::unique_ptr<TfControls> m_c;
+    // The built-in media, as the window has them.
+    const BitmapList m_gl1 = BitmapList::FromResources(u"GL1"_qs);
+    const WaveList m_wl1 = WaveList::FromResources(u"WL1"_qs, nullptr);
 };
 
 void TfTest::init() {
@@ -169,6 +204,10 @@ void TfTest::init() {
     m_opener.opened.clear();
     m_script.clear();
     m_seeded = 0;
+    m_bound = 0;
+    m_lists = nullptr;
+    m_listsRead = 0;
+    m_banners.reset();
     makeWindow();
 }
 
@@ -181,7 +220,7 @@ void TfTest::windowGeometry() {
     QCOMPARE(m_tf->minimumSize(), QSize(644, 390));
     QCOMPARE(m_tf->maximumSize(), QSize(644, 390));
     QCOMPARE(m_tf->clientArea()->size(), QSize(638, 358));
-    QCOMPARE(m_tf->Panel1->geometry(), QRect(0, 0, 638, 358));
+    QCOMPARE(m_c->Panel1->geometry(), QRect(0, 0, 638, 358));
     QCOMPARE(m_tf->windowTitle(), u"Сотоскоп"_qs);
 }
 
@@ -246,9 +285,9 @@ void TfTest::controlsAtStart() {
     QFETCH(QString, font);
     QFETCH(QString, colour);
     QFETCH(QString, hint);
-    auto* control = m_tf->Panel1->findChild<QWidget*>(name);
+    auto* control = m_c->Panel1->findChild<QWidget*>(name);
     QVERIFY2(control, qPrintable(name));
-    QCOMPARE(control->parentWidget(), m_tf->Panel1);
+    QCOMPARE(control->parentWidget(), m_c->Panel1);
     QCOMPARE(control->geometry(), geometry);
     QCOMPARE(control->isVisibleTo(m_tf.get()), shown);
     QCOMPARE(control->toolTip(), hint);
@@ -284,33 +323,33 @@ void TfTest::controlsAtStart() {
 void TfTest::startState() {
     QCOMPARE(m_seeded, 1);
     QVERIFY(m_sounds.played.isEmpty());
-    QVERIFY(m_tf->Label5->toolTip().isEmpty());
-    QVERIFY(m_tf->lblDate->toolTip().isEmpty());
-    QCOMPARE(m_tf->img2->toolTip(), u"Автор программы"_qs);
-    QVERIFY(!m_tf->edtPrefix->isEnabled());
-    QVERIFY(m_tf->edtPrefix->isReadOnly());
-    QCOMPARE(m_tf->edtPrefix->focusPolicy(), Qt::NoFocus);
-    QCOMPARE(m_tf->edtPhone->maxLength(), 20);
-    QCOMPARE(m_tf->Timer1->interval(), 30000);
-    QVERIFY(m_tf->Timer1->isActive());
-    QCOMPARE(m_tf->BannerCount, 9);
-    QCOMPARE(m_tf->lblSite->Jump(), u"http://www.kedr.example/"_qs);
+    QVERIFY(m_c->Label5->toolTip().isEmpty());
+    QVERIFY(m_c->lblDate->toolTip().isEmpty());
+    QCOMPARE(m_c->img2->toolTip(), u"Автор программы"_qs);
+    QVERIFY(!m_c->edtPrefix->isEnabled());
+    QVERIFY(m_c->edtPrefix->isReadOnly());
+    QCOMPARE(m_c->edtPrefix->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(m_c->edtPhone->maxLength(), 20);
+    QCOMPARE(m_c->Timer1->interval(), 30000);
+    QVERIFY(m_c->Timer1->isActive());
+    // The banners are drawn from all nine.
+    QCOMPARE(m_bound, 9);
+    QCOMPARE(m_c->lblSite->Jump(), u"http://www.kedr.example/"_qs);
 
     // The first paint comes before the directory is loaded, and the load right after it.
-    QCOMPARE(m_tf->Dir.TableCount(), (std::array<std::int32_t, 2>{0, 0}));
+    QCOMPARE(m_listsRead, 0);
     m_tf->show();
-    QTRY_COMPARE(m_tf->Dir.TableCount(), (std::array<std::int32_t, 2>{3448, 429}));
-    QCOMPARE(m_tf->SL1.Count(), 2);
+    QTRY_COMPARE(m_listsRead, 1);
 
     // Only the number edit takes the focus; Tab keeps it there and selects nothing.
     QVERIFY(QTest::qWaitForWindowActive(m_tf.get()));
-    QCOMPARE(QApplication::focusWidget(), m_tf->edtPhone);
-    QTest::keyClicks(m_tf->edtPhone, u"12"_qs);
-    QTest::keyClick(m_tf->edtPhone, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), m_tf->edtPhone);
-    QVERIFY(!m_tf->edtPhone->hasSelectedText());
+    QCOMPARE(QApplication::focusWidget(), m_c->edtPhone);
+    QTest::keyClicks(m_c->edtPhone, u"12"_qs);
+    QTest::keyClick(m_c->edtPhone, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_c->edtPhone);
+    QVERIFY(!m_c->edtPhone->hasSelectedText());
     for (QWidget* w : m_tf->findChildren<QWidget*>()) {
-        if (w != m_tf->edtPhone && w->focusPolicy() != Qt::NoFocus && w->isVisibleTo(m_tf.get())) {
+        if (w != m_c->edtPhone && w->focusPolicy() != Qt::NoFocus && w->isVisibleTo(m_tf.get())) {
             QVERIFY2(!w->isEnabled() || qobject_cast<QLineEdit*>(w) == nullptr,
                      qPrintable(w->objectName()));
         }
@@ -342,8 +381,8 @@ void TfTest::bevelsAreSingleLoweredLines() {
 }
 
 void TfTest::picturesClearOnlyTheirCornerColour() {
-    const std::pair<QLabel*, const char*> pictures[] = {{m_tf->img1, ":/media/img1.bmp"},
-                                                        {m_tf->img2, ":/media/img2.bmp"}};
+    const std::pair<QLabel*, const char*> pictures[] = {{m_c->img1, ":/media/img1.bmp"},
+                                                        {m_c->img2, ":/media/img2.bmp"}};
     for (const auto& [label, path] : pictures) {
         const QImage source =
             QImage::fromData(ReadResource(path), "BMP").convertToFormat(QImage::Format_RGB32);
@@ -396,25 +435,25 @@ void TfTest::verdicts() {
     QFETCH(QString, date);
     QFETCH(bool, sound);
     type(text);
-    QCOMPARE(m_tf->lblPhone->text(), phone);
-    QCOMPARE(m_tf->lblOpsos->text(), opsos);
-    QCOMPARE(m_tf->lblRegion->text(), region);
-    QCOMPARE(m_tf->lblDate->text(), date);
-    QCOMPARE(m_tf->lblVersion->text(), Tf::kVersionText);
-    QVERIFY(m_tf->img1->isVisibleTo(m_tf.get()));
-    QVERIFY(!m_tf->img2->isVisibleTo(m_tf.get()));
-    QCOMPARE(!m_sounds.played.isEmpty() && m_sounds.played.back() == m_tf->WL1.Wave(2), sound);
+    QCOMPARE(m_c->lblPhone->text(), phone);
+    QCOMPARE(m_c->lblOpsos->text(), opsos);
+    QCOMPARE(m_c->lblRegion->text(), region);
+    QCOMPARE(m_c->lblDate->text(), date);
+    QCOMPARE(m_c->lblVersion->text(), Tf::kVersionText);
+    QVERIFY(m_c->img1->isVisibleTo(m_tf.get()));
+    QVERIFY(!m_c->img2->isVisibleTo(m_tf.get()));
+    QCOMPARE(!m_sounds.played.isEmpty() && m_sounds.played.back() == m_wl1.Wave(2), sound);
 
     // Deleting the whole text leaves the panel empty and silent.
     m_sounds.played.clear();
-    m_tf->edtPhone->selectAll();
-    QTest::keyClick(m_tf->edtPhone, Qt::Key_Delete);
-    for (QLabel* label : {m_tf->lblPhone, m_tf->lblOpsos, m_tf->lblRegion, m_tf->lblDate}) {
+    m_c->edtPhone->selectAll();
+    QTest::keyClick(m_c->edtPhone, Qt::Key_Delete);
+    for (QLabel* label : {m_c->lblPhone, m_c->lblOpsos, m_c->lblRegion, m_c->lblDate}) {
         QVERIFY(label->text().isEmpty());
     }
-    QVERIFY(!m_tf->lblLink1->isVisibleTo(m_tf.get()));
-    QVERIFY(!m_tf->LImage2->isVisibleTo(m_tf.get()));
-    QCOMPARE(m_sounds.played, QList<QByteArray>{m_tf->WL1.Wave(0)});
+    QVERIFY(!m_c->lblLink1->isVisibleTo(m_tf.get()));
+    QVERIFY(!m_c->LImage2->isVisibleTo(m_tf.get()));
+    QCOMPARE(m_sounds.played, QList<QByteArray>{m_wl1.Wave(0)});
 }
 
 void TfTest::linkRowDecidesLinksAndLogo_data() {
@@ -437,32 +476,29 @@ void TfTest::linkRowDecidesLinksAndLogo() {
     QFETCH(bool, link1);
     QFETCH(bool, link2);
     QFETCH(int, logo);
-    m_tf->LoadDirectory();
-    directory::StringList lists;
-    lists.Add(0, {});
-    lists.Add(1,
-              linkLine.isEmpty()
-                  ? std::string()
-                  : directory::Cp1251FromUtf8(
-                        (u"ЗАО \"Енисейтелеком\" Красноярский край"_qs + linkLine).toStdString()));
-    m_tf->Dir.LoadLinks(lists);
-    QCOMPARE(m_tf->Dir.linkCount(), linkLine.isEmpty() ? 0 : 1);
+    const std::string links =
+        linkLine.isEmpty()
+            ? std::string()
+            : directory::Cp1251FromUtf8(
+                  (u"ЗАО \"Енисейтелеком\" Красноярский край"_qs + linkLine).toStdString());
+    m_lists = [links] { return WithLinks(links); };
+    makeWindow();
 
     type(u"9538400000"_qs);
-    QCOMPARE(m_tf->lblOpsos->text(), u"ЗАО \"Енисейтелеком\""_qs);
-    QCOMPARE(m_tf->lblLink1->isVisibleTo(m_tf.get()), link1);
-    QCOMPARE(m_tf->lblLink2->isVisibleTo(m_tf.get()), link2);
-    QCOMPARE(m_tf->LImage2->isVisibleTo(m_tf.get()), logo >= 0);
+    QCOMPARE(m_c->lblOpsos->text(), u"ЗАО \"Енисейтелеком\""_qs);
+    QCOMPARE(m_c->lblLink1->isVisibleTo(m_tf.get()), link1);
+    QCOMPARE(m_c->lblLink2->isVisibleTo(m_tf.get()), link2);
+    QCOMPARE(m_c->LImage2->isVisibleTo(m_tf.get()), logo >= 0);
     if (logo >= 0) {
-        QCOMPARE(m_tf->LImage2->ListIndex(), logo);
+        QCOMPARE(m_c->LImage2->ListIndex(), logo);
     }
     if (link1) {
-        QCOMPARE(m_tf->lblLink1->Jump(), u"http://a.example/"_qs);
+        QCOMPARE(m_c->lblLink1->Jump(), u"http://a.example/"_qs);
     }
     if (link2) {
-        QCOMPARE(m_tf->lblLink2->Jump(), u"http://b.example/"_qs);
+        QCOMPARE(m_c->lblLink2->Jump(), u"http://b.example/"_qs);
     }
-    QCOMPARE(m_sounds.played.back(), m_tf->WL1.Wave(2));
+    QCOMPARE(m_sounds.played.back(), m_wl1.Wave(2));
     QVERIFY(m_reporter.boxes.isEmpty());
 }
 
@@ -478,23 +514,24 @@ void TfTest::hintsOnlyAfterFoundOrCredits() {
                  {QString(), false}};
     for (const auto& step : steps) {
         type(step.text);
-        QCOMPARE(m_tf->Label5->toolTip(), step.on ? hint : QString());
-        QCOMPARE(m_tf->lblDate->toolTip(), step.on ? hint : QString());
+        QCOMPARE(m_c->Label5->toolTip(), step.on ? hint : QString());
+        QCOMPARE(m_c->lblDate->toolTip(), step.on ? hint : QString());
     }
 }
 
 void TfTest::keyClickComesBeforeTheLookupAndIsCutOff() {
-    QTest::keyClicks(m_tf->edtPhone, u"953840000"_qs);
+    QTest::keyClicks(m_c->edtPhone, u"953840000"_qs);
     m_sounds.played.clear();
-    QTest::keyClick(m_tf->edtPhone, Qt::Key_0);
+    QTest::keyClick(m_c->edtPhone, Qt::Key_0);
     // The click starts first; the found sound of the same key replaces it.
-    QCOMPARE(m_sounds.played, (QList<QByteArray>{m_tf->WL1.Wave(0), m_tf->WL1.Wave(2)}));
-    QCOMPARE(m_tf->lblPhone->text(), u"+7 953 840 0000"_qs);
+    QCOMPARE(m_sounds.played, (QList<QByteArray>{m_wl1.Wave(0), m_wl1.Wave(2)}));
+    QCOMPARE(m_c->lblPhone->text(), u"+7 953 840 0000"_qs);
 }
 
 void TfTest::everyKeyClicksChangesLookUp() {
     int lookups = 0;
-    connect(m_tf->btnStart, &QPushButton::clicked, this, [&lookups] { ++lookups; });
+    connect(m_tf->findChild<QPushButton*>(u"btnStart"_qs), &QPushButton::clicked, this,
+            [&lookups] { ++lookups; });
     // Ctrl+A is two key-downs, the Control key's and the letter's.
     const struct {
         Qt::Key key;
@@ -508,27 +545,27 @@ void TfTest::everyKeyClicksChangesLookUp() {
     for (const auto& k : keys) {
         m_sounds.played.clear();
         lookups = 0;
-        QTest::keyClick(m_tf->edtPhone, k.key, k.modifiers);
+        QTest::keyClick(m_c->edtPhone, k.key, k.modifiers);
         QCOMPARE(m_sounds.played.size(), k.clicks);
         QCOMPARE(lookups, k.lookups);
     }
     // A held key repeats, and every repeat clicks.
     m_sounds.played.clear();
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), true);
-    QApplication::sendEvent(m_tf->edtPhone, &repeat);
+    QApplication::sendEvent(m_c->edtPhone, &repeat);
     QCOMPARE(m_sounds.played.size(), 1);
 }
 
 void TfTest::editHoldsAtMostTwentyCharacters() {
     type(u"123456789012345678901234"_qs);
-    QCOMPARE(m_tf->edtPhone->text(), u"12345678901234567890"_qs);
+    QCOMPARE(m_c->edtPhone->text(), u"12345678901234567890"_qs);
 
-    m_tf->edtPhone->setText(u"8 953 840"_qs);
-    m_tf->edtPhone->end(false);
+    m_c->edtPhone->setText(u"8 953 840"_qs);
+    m_c->edtPhone->end(false);
     QGuiApplication::clipboard()->setText(u"-00-00 and more text"_qs);
-    m_tf->edtPhone->paste();
-    QCOMPARE(m_tf->edtPhone->text(), u"8 953 840-00-00 and "_qs);
-    QCOMPARE(m_tf->lblPhone->text(), u"+7 953 840 0000"_qs);
+    m_c->edtPhone->paste();
+    QCOMPARE(m_c->edtPhone->text(), u"8 953 840-00-00 and "_qs);
+    QCOMPARE(m_c->lblPhone->text(), u"+7 953 840 0000"_qs);
 }
 
 void TfTest::editMenuIsRussian() {
@@ -551,8 +588,8 @@ void TfTest::creditsInAndOut() {
     const QString word = u"Автор"_qs;
     for (int i = 1; i < word.size(); ++i) {
         type(word.left(i));
-        QCOMPARE(m_tf->lblPhone->text(), Tf::kInvalidNumber);
-        QVERIFY(m_tf->img1->isVisibleTo(m_tf.get()));
+        QCOMPARE(m_c->lblPhone->text(), Tf::kInvalidNumber);
+        QVERIFY(m_c->img1->isVisibleTo(m_tf.get()));
     }
     const struct {
         QString text;
@@ -564,29 +601,29 @@ void TfTest::creditsInAndOut() {
                     {u"xx author!"_qs}};
     for (const auto& t : triggers) {
         type(t.text);
-        QVERIFY2(!m_tf->img1->isVisibleTo(m_tf.get()), qPrintable(t.text));
-        QVERIFY(m_tf->img2->isVisibleTo(m_tf.get()));
-        QCOMPARE(m_tf->lblVersion->text(),
+        QVERIFY2(!m_c->img1->isVisibleTo(m_tf.get()), qPrintable(t.text));
+        QVERIFY(m_c->img2->isVisibleTo(m_tf.get()));
+        QCOMPARE(m_c->lblVersion->text(),
                  u"(с) Кедров\nИгорь Валентинович\nkedrov@kedr.example"_qs);
-        QVERIFY(m_tf->lblPhone->text().isEmpty());
-        QVERIFY(m_tf->lblOpsos->text().isEmpty());
-        QVERIFY(!m_tf->LImage2->isVisibleTo(m_tf.get()));
-        QCOMPARE(m_sounds.played.back(), m_tf->WL1.Wave(2));
+        QVERIFY(m_c->lblPhone->text().isEmpty());
+        QVERIFY(m_c->lblOpsos->text().isEmpty());
+        QVERIFY(!m_c->LImage2->isVisibleTo(m_tf.get()));
+        QCOMPARE(m_sounds.played.back(), m_wl1.Wave(2));
     }
     // The с of the copyright sign is the Cyrillic letter.
     QVERIFY(Tf::kCreditsText.startsWith(u"(\u0441) "_qs));
 
     // A further letter keeps the credits, with the sound again; deleting one leaves them.
     m_sounds.played.clear();
-    QTest::keyClick(m_tf->edtPhone, Qt::Key_X);
-    QVERIFY(m_tf->img2->isVisibleTo(m_tf.get()));
-    QCOMPARE(m_sounds.played.back(), m_tf->WL1.Wave(2));
+    QTest::keyClick(m_c->edtPhone, Qt::Key_X);
+    QVERIFY(m_c->img2->isVisibleTo(m_tf.get()));
+    QCOMPARE(m_sounds.played.back(), m_wl1.Wave(2));
     type(u"Автор"_qs);
-    QTest::keyClick(m_tf->edtPhone, Qt::Key_Backspace);
-    QVERIFY(m_tf->img1->isVisibleTo(m_tf.get()));
-    QVERIFY(!m_tf->img2->isVisibleTo(m_tf.get()));
-    QCOMPARE(m_tf->lblVersion->text(), Tf::kVersionText);
-    QCOMPARE(m_tf->lblPhone->text(), Tf::kInvalidNumber);
+    QTest::keyClick(m_c->edtPhone, Qt::Key_Backspace);
+    QVERIFY(m_c->img1->isVisibleTo(m_tf.get()));
+    QVERIFY(!m_c->img2->isVisibleTo(m_tf.get()));
+    QCOMPARE(m_c->lblVersion->text(), Tf::kVersionText);
+    QCOMPARE(m_c->lblPhone->text(), Tf::kInvalidNumber);
 }
 
 void TfTest::multiLineLabelsShowSeparateLines() {
@@ -601,13 +638,13 @@ void TfTest::multiLineLabelsShowSeparateLines() {
 }
 
 void TfTest::refusedFoundSoundStillShowsTheVerdict() {
-    QTest::keyClicks(m_tf->edtPhone, u"953840000"_qs);
+    QTest::keyClicks(m_c->edtPhone, u"953840000"_qs);
     m_reporter.boxes.clear();
     m_sounds.refuse = true;
-    QTest::keyClick(m_tf->edtPhone, Qt::Key_0);
-    QCOMPARE(m_tf->lblPhone->text(), u"+7 953 840 0000"_qs);
-    QCOMPARE(m_tf->lblRegion->text(), u"Красноярский край"_qs);
-    QVERIFY(m_tf->LImage2->isVisibleTo(m_tf.get()));
+    QTest::keyClick(m_c->edtPhone, Qt::Key_0);
+    QCOMPARE(m_c->lblPhone->text(), u"+7 953 840 0000"_qs);
+    QCOMPARE(m_c->lblRegion->text(), u"Красноярский край"_qs);
+    QVERIFY(m_c->LImage2->isVisibleTo(m_tf.get()));
     // One box for the key click, one for the found sound.
     QCOMPARE(m_reporter.boxes.size(), 2);
     for (const RecordingReporter::Box& box : m_reporter.boxes) {
@@ -617,17 +654,16 @@ void TfTest::refusedFoundSoundStillShowsTheVerdict() {
 }
 
 void TfTest::badLogoNumberShowsNoLogoAndReports() {
-    m_tf->LoadDirectory();
-    directory::StringList lists;
-    lists.Add(0, {});
-    lists.Add(1, directory::Cp1251FromUtf8(
-                     "ЗАО \"Енисейтелеком\" Красноярский край;http://a.example/;;1x"));
-    m_tf->Dir.LoadLinks(lists);
+    m_lists = [] {
+        return WithLinks(directory::Cp1251FromUtf8(
+            "ЗАО \"Енисейтелеком\" Красноярский край;http://a.example/;;1x"));
+    };
+    makeWindow();
     type(u"9538400000"_qs);
-    QVERIFY(!m_tf->LImage2->isVisibleTo(m_tf.get()));
-    QVERIFY(m_tf->lblLink1->isVisibleTo(m_tf.get()));
-    QCOMPARE(m_tf->lblDate->text(), u"08.10.2010"_qs);
-    QCOMPARE(m_sounds.played.back(), m_tf->WL1.Wave(2));
+    QVERIFY(!m_c->LImage2->isVisibleTo(m_tf.get()));
+    QVERIFY(m_c->lblLink1->isVisibleTo(m_tf.get()));
+    QCOMPARE(m_c->lblDate->text(), u"08.10.2010"_qs);
+    QCOMPARE(m_sounds.played.back(), m_wl1.Wave(2));
     QCOMPARE(m_reporter.boxes.size(), 1);
     QCOMPARE(m_reporter.boxes[0].text, u"'1x' is not a valid integer value."_qs);
 }
@@ -635,71 +671,70 @@ void TfTest::badLogoNumberShowsNoLogoAndReports() {
 void TfTest::firstBannerIsNeverPositionZero() {
     m_script = {0, 0, 0, 5};
     makeWindow();
-    QCOMPARE(m_tf->LImage1->ListIndex(), 5);
-    QCOMPARE(m_tf->BannerIndex, 5);
-    QCOMPARE(m_tf->lblReklama->Jump(), m_tf->GL1.Description(5));
+    QCOMPARE(m_c->LImage1->ListIndex(), 5);
+    QCOMPARE(m_c->lblReklama->Jump(), m_gl1.Description(5));
 }
 
 void TfTest::bannerNeverRepeatsAndLinkFollowsPicture() {
-    QCOMPARE(m_tf->LImage1->ListIndex(), 1);
+    QCOMPARE(m_c->LImage1->ListIndex(), 1);
     m_script = {1, 1, 6, 6, 0, 8};
     m_tf->ShowBanner();
-    QCOMPARE(m_tf->LImage1->ListIndex(), 6);
+    QCOMPARE(m_c->LImage1->ListIndex(), 6);
     m_tf->Timer1Timer();
-    QCOMPARE(m_tf->LImage1->ListIndex(), 0);
-    QCOMPARE(m_tf->lblReklama->Jump(), m_tf->GL1.Description(0));
+    QCOMPARE(m_c->LImage1->ListIndex(), 0);
+    QCOMPARE(m_c->lblReklama->Jump(), m_gl1.Description(0));
     m_tf->Timer1Timer();
-    QCOMPARE(m_tf->LImage1->ListIndex(), 8);
-    QCOMPARE(m_tf->lblReklama->Jump(), m_tf->GL1.Description(8));
+    QCOMPARE(m_c->LImage1->ListIndex(), 8);
+    QCOMPARE(m_c->lblReklama->Jump(), m_gl1.Description(8));
 
-    QTest::mouseClick(m_tf->lblReklama, Qt::LeftButton, {}, {100, 30});
-    QCOMPARE(m_opener.opened, QStringList{m_tf->GL1.Description(8)});
+    QTest::mouseClick(m_c->lblReklama, Qt::LeftButton, {}, {100, 30});
+    QCOMPARE(m_opener.opened, QStringList{m_gl1.Description(8)});
 }
 
 void TfTest::twoBannersAlternateStrictly() {
-    m_tf->GL1 = BitmapList({{m_tf->GL1.Picture(0), 0, u"http://zero.example/"_qs},
-                            {m_tf->GL1.Picture(1), 1, u"http://one.example/"_qs}});
-    m_tf->BannerCount = m_tf->GL1.Count();
-    m_tf->LImage1->setListIndex(0);
+    m_banners = BitmapList({{m_gl1.Picture(0), 0, u"http://zero.example/"_qs},
+                            {m_gl1.Picture(1), 1, u"http://one.example/"_qs}});
+    makeWindow();
+    m_c->LImage1->setListIndex(0);
     // The generator's own sequence: 0, 1, 0, 1, ... is filtered to strict alternation.
     for (int i = 0; i < 6; ++i) {
         m_tf->ShowBanner();
-        QCOMPARE(m_tf->LImage1->ListIndex(), i % 2 == 0 ? 1 : 0);
-        QCOMPARE(m_tf->lblReklama->Jump(),
+        QCOMPARE(m_c->LImage1->ListIndex(), i % 2 == 0 ? 1 : 0);
+        QCOMPARE(m_c->lblReklama->Jump(),
                  i % 2 == 0 ? u"http://one.example/"_qs : u"http://zero.example/"_qs);
     }
 }
 
 void TfTest::bannerTimer() {
-    QSignalSpy ticks(m_tf->Timer1, &QTimer::timeout);
-    const int before = m_tf->LImage1->ListIndex();
-    const int remaining = m_tf->Timer1->remainingTime();
+    QSignalSpy ticks(m_c->Timer1, &QTimer::timeout);
+    const int before = m_c->LImage1->ListIndex();
+    const int remaining = m_c->Timer1->remainingTime();
     // Typing leaves the rotation alone: the banner stays and the period is not restarted.
     type(u"9538400000"_qs);
-    QCOMPARE(m_tf->LImage1->ListIndex(), before);
-    QVERIFY(m_tf->Timer1->remainingTime() <= remaining);
-    m_tf->Timer1->setInterval(5);
+    QCOMPARE(m_c->LImage1->ListIndex(), before);
+    QVERIFY(m_c->Timer1->remainingTime() <= remaining);
+    m_c->Timer1->setInterval(5);
     QVERIFY(ticks.wait(1000));
-    QVERIFY(m_tf->LImage1->ListIndex() != before);
+    QVERIFY(m_c->LImage1->ListIndex() != before);
 }
 
 void TfTest::linksOpenTheirTargets() {
     type(u"9538400000"_qs);
     m_tf->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_tf.get()));
-    QTest::mouseClick(m_tf->lblLink1, Qt::LeftButton);
-    QTest::mouseClick(m_tf->lblLink2, Qt::LeftButton);
-    QTest::mouseClick(m_tf->lblSite, Qt::LeftButton);
+    QTest::mouseClick(m_c->lblLink1, Qt::LeftButton);
+    QTest::mouseClick(m_c->lblLink2, Qt::LeftButton);
+    QTest::mouseClick(m_c->lblSite, Qt::LeftButton);
     QCOMPARE(m_opener.opened,
-             (QStringList{m_tf->lblLink1->Jump(), m_tf->lblLink2->Jump(), m_tf->lblSite->Jump()}));
-    QCOMPARE(m_tf->lblLink1->textColor(), QColor(128, 0, 128));
-    QCOMPARE(m_tf->lblLink2->textColor(), QColor(0, 0, 255));
-    QCOMPARE(m_tf->lblSite->textColor(), QColor(128, 0, 128));
-    QCOMPARE(m_tf->lblReklama->cursor().shape(), Qt::PointingHandCursor);
-    QVERIFY(m_tf->lblReklama->toolTip().isEmpty());
-    QVERIFY(!m_tf->LImage2->accessibleName().isEmpty());
-    QVERIFY(!m_tf->LImage1->accessibleName().isEmpty());
-    QVERIFY(!m_tf->lblReklama->accessibleName().isEmpty());
+             (QStringList{m_c->lblLink1->Jump(), m_c->lblLink2->Jump(), m_c->lblSite->Jump()}));
+    QCOMPARE(m_c->lblLink1->textColor(), QColor(128, 0, 128));
+    QCOMPARE(m_c->lblLink2->textColor(), QColor(0, 0, 255));
+    QCOMPARE(m_c->lblSite->textColor(), QColor(128, 0, 128));
+    QCOMPARE(m_c->lblReklama->cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(m_c->lblReklama->toolTip().isEmpty());
+    QVERIFY(!m_c->LImage2->accessibleName().isEmpty());
+    QVERIFY(!m_c->LImage1->accessibleName().isEmpty());
+    QVERIFY(!m_c->lblReklama->accessibleName().isEmpty());
 }
 
 int main(int argc, char** argv) {
