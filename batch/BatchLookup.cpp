@@ -12,82 +12,125 @@ namespace {
 
 constexpr std::size_t kOutputBlock = 1 << 16;
 
-std::string_view VerdictName(Verdict v) {
-    switch (v) {
-        case Verdict::Found:
-            return "Found";
-        case Verdict::NotFound:
-            return "NotFound";
-        case Verdict::NoNumber:
-            return "NoNumber";
-        case Verdict::Credits:
-            return "Credits";
+std::vector<RangeIndex::Bounds> RowBounds(const std::vector<registry::Row>& rows) {
+    std::vector<RangeIndex::Bounds> bounds;
+    bounds.reserve(rows.size());
+    for (const registry::Row& row : rows) {
+        bounds.push_back(BoundsOf(row.from, row.to));
     }
-    return "NoNumber";
+    return bounds;
 }
 
 }  // namespace
 
-BatchLookup::BatchLookup(directory::Directory& directory)
-    : m_directory(directory),
-      m_index(directory),
-      m_foundTails(static_cast<std::size_t>(
-          std::clamp(directory.TableCount[0], 0, directory::kRangeCapacity))) {
+BatchLookup::BatchLookup(directory::Directory& directory, Format format)
+    : m_directory(&directory),
+      m_writer(format, {"operator", "region", "date", "site", "sms", "logo"}, true),
+      m_index(RangeBounds(directory)),
+      m_linkRows(FirstLinkRows(directory)),
+      m_foundTails(m_linkRows.size()) {
     m_out.reserve(kOutputBlock + 1024);
 }
 
-const std::string& BatchLookup::foundTail(int row) {
+BatchLookup::BatchLookup(const std::vector<registry::Row>& rows, Format format)
+    : m_rows(&rows),
+      m_regex(std::make_unique<directory::PerlRegEx>()),
+      m_writer(format, {"operator", "region", "territory", "tax_number"}, false),
+      m_index(RowBounds(rows)),
+      m_foundTails(rows.size()) {
+    m_out.reserve(kOutputBlock + 1024);
+}
+
+BatchLookup::~BatchLookup() = default;
+
+const std::string& BatchLookup::directoryTail(int row) {
     std::string& tail = m_foundTails[static_cast<std::size_t>(row)];
     if (!tail.empty()) {
         return tail;
     }
-    const directory::RangeTable& ranges = m_directory.Ranges();
-    const directory::LinkTable& links = m_directory.Links();
-    const int link = m_index.linkRow(row);
+    const directory::RangeTable& ranges = m_directory->Ranges();
+    const directory::LinkTable& links = m_directory->Links();
+    const int link = m_linkRows[static_cast<std::size_t>(row)];
     const auto linkField = [&](const auto& column) {
         return link < 0 ? std::string_view() : column[link].view();
     };
+    // The texts in the code page, each ended by a NUL (which they never hold), converted at once.
     m_row.clear();
     for (const std::string_view value :
          {ranges.Opsos[row].view(), ranges.Region[row].view(), ranges.RegDate[row].view(),
           linkField(links.Link1), linkField(links.Link2), linkField(links.LogoIndex)}) {
-        m_row.append(1, '\t').append(value);
+        m_row.append(value).push_back('\0');
     }
-    tail = directory::Utf8FromCp1251(m_row);
-    tail.push_back('\n');
+    const std::string utf8 = directory::Utf8FromCp1251(m_row);
+    std::vector<std::string_view> values;
+    for (std::size_t start = 0, end; (end = utf8.find('\0', start)) != std::string::npos;
+         start = end + 1) {
+        values.emplace_back(utf8.data() + start, end - start);
+    }
+    tail = m_writer.tail(values);
+    return tail;
+}
+
+const std::string& BatchLookup::registryTail(int row) {
+    std::string& tail = m_foundTails[static_cast<std::size_t>(row)];
+    if (tail.empty()) {
+        const registry::Row& r = (*m_rows)[static_cast<std::size_t>(row)];
+        const std::string_view values[] = {r.operatorName, r.region, r.territory, r.taxNumber};
+        tail = m_writer.tail(values);
+    }
     return tail;
 }
 
 void BatchLookup::answer(std::string_view utf8Text) {
     directory::Cp1251FromUtf8(utf8Text, m_text);
-    const std::optional<Verdict> decided = m_directory.readPhone(m_text);
-    const std::string& phone = m_directory.Phone;
+    if (m_directory != nullptr) {
+        answerFromDirectory();
+    } else {
+        answerFromRegistry();
+    }
+}
+
+void BatchLookup::answerFromDirectory() {
+    const std::optional<Verdict> decided = m_directory->readPhone(m_text);
+    const std::string& phone = m_directory->Phone;
     if (decided) {
-        m_out.append(VerdictName(*decided)).append("\t\t\t\t\t\t\t\n");
+        m_writer.line(*decided, {}, nullptr, m_out);
     } else if (directory::isNumberText(phone)) {
         const int row = m_index.firstRow(directory::numberIndex(phone));
-        if (row < 0) {
-            m_out.append("NotFound\t").append(phone).append("\t\t\t\t\t\t\n");
-        } else {
-            m_out.append("Found\t").append(phone).append(foundTail(row));
-        }
+        m_writer.line(row < 0 ? Verdict::NotFound : Verdict::Found, phone,
+                      row < 0 ? nullptr : &directoryTail(row), m_out);
     } else {
         // Not what reading a number gives: the window's own search answers.
-        const directory::LookupResult r = m_directory.LookupNumber(m_text);
+        const directory::LookupResult r = m_directory->LookupNumber(m_text);
         const bool found = r.Outcome == Verdict::Found;
         const bool hasNumber = found || r.Outcome == Verdict::NotFound;
-        m_row.assign(VerdictName(r.Outcome));
-        for (const std::string_view value :
-             {hasNumber ? std::string_view(m_directory.Phone) : std::string_view(),
-              found ? std::string_view(m_directory.FoundOpsos) : std::string_view(),
-              found ? std::string_view(m_directory.FoundRegion) : std::string_view(),
-              found ? std::string_view(m_directory.FoundDate) : std::string_view(),
-              std::string_view(r.Link1), std::string_view(r.Link2),
-              std::string_view(r.LogoIndex)}) {
-            m_row.append(1, '\t').append(value);
+        const std::string empty;
+        const std::string number =
+            directory::Utf8FromCp1251(hasNumber ? m_directory->Phone : empty);
+        std::vector<std::string> texts;
+        for (const std::string& value :
+             {found ? m_directory->FoundOpsos : empty, found ? m_directory->FoundRegion : empty,
+              found ? m_directory->FoundDate : empty, r.Link1, r.Link2, r.LogoIndex}) {
+            texts.push_back(directory::Utf8FromCp1251(value));
         }
-        m_out.append(directory::Utf8FromCp1251(m_row)).push_back('\n');
+        const std::vector<std::string_view> values(texts.begin(), texts.end());
+        const std::string tail = m_writer.tail(values);
+        m_writer.line(r.Outcome, number, &tail, m_out);
     }
+}
+
+void BatchLookup::answerFromRegistry() {
+    std::erase_if(m_text, [](char c) { return c == '(' || c == ')'; });
+    m_phone.clear();
+    m_regex->RegexExtract(directory::patterns::kNumber, directory::patterns::kNumberReplacement,
+                          m_text, m_phone);
+    if (!directory::isNumberText(m_phone)) {
+        m_writer.line(Verdict::NoNumber, {}, nullptr, m_out);
+        return;
+    }
+    const int row = m_index.firstRow(directory::numberIndex(m_phone));
+    m_writer.line(row < 0 ? Verdict::NotFound : Verdict::Found, m_phone,
+                  row < 0 ? nullptr : &registryTail(row), m_out);
 }
 
 void BatchLookup::flush(std::ostream& out) {
@@ -96,11 +139,17 @@ void BatchLookup::flush(std::ostream& out) {
 }
 
 void BatchLookup::LookUp(std::string_view utf8Text, std::ostream& out) {
+    if (!std::exchange(m_started, true)) {
+        m_writer.header(m_out);
+    }
     answer(utf8Text);
     flush(out);
 }
 
 void BatchLookup::LookUpLines(std::istream& in, std::ostream& out) {
+    if (!std::exchange(m_started, true)) {
+        m_writer.header(m_out);
+    }
     // Answers wait in a block, not line by line; but whoever feeds the lines one at a time
     // gets each answer before the next line is waited for.
     std::ostream* const tied = in.tie(nullptr);

@@ -1,0 +1,131 @@
+#include "AnswerWriter.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr std::array<std::string_view, 2> kFirstColumns = {"verdict", "number"};
+
+}  // namespace
+
+std::optional<Format> FormatNamed(std::string_view name) {
+    if (name == "tsv") {
+        return Format::Tsv;
+    }
+    if (name == "csv") {
+        return Format::Csv;
+    }
+    if (name == "jsonl") {
+        return Format::Jsonl;
+    }
+    return std::nullopt;
+}
+
+AnswerWriter::AnswerWriter(Format format, std::vector<std::string_view> columns, bool tsvAlwaysFull)
+    : m_format(format), m_columns(std::move(columns)), m_tsvAlwaysFull(tsvAlwaysFull) {
+    if (m_format == Format::Tsv && !m_tsvAlwaysFull) {
+        m_emptyTail = "\n";
+    } else {
+        m_emptyTail = tail(std::vector<std::string_view>(m_columns.size()));
+    }
+}
+
+void AnswerWriter::header(std::string& out) const {
+    if (m_format != Format::Csv) {
+        return;
+    }
+    for (const std::string_view name : kFirstColumns) {
+        out.append(name).push_back(',');
+    }
+    for (const std::string_view name : m_columns) {
+        out.append(name).push_back(',');
+    }
+    out.back() = '\n';
+}
+
+void AnswerWriter::value(std::string_view text, std::string& out) const {
+    switch (m_format) {
+        case Format::Tsv:
+            for (const char c : text) {
+                out.push_back(c == '\t' || c == '\r' || c == '\n' ? ' ' : c);
+            }
+            return;
+        case Format::Csv:
+            // Quoted only where it must be; a line break becomes a space, so that one text
+            // stays one line for line-based tools.
+            if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+                out.append(text);
+                return;
+            }
+            out.push_back('"');
+            for (const char c : text) {
+                if (c == '"') {
+                    out.push_back('"');
+                }
+                out.push_back(c == '\r' || c == '\n' ? ' ' : c);
+            }
+            out.push_back('"');
+            return;
+        case Format::Jsonl:
+            out.push_back('"');
+            for (const char c : text) {
+                const auto u = static_cast<unsigned char>(c);
+                if (c == '"' || c == '\\') {
+                    out.push_back('\\');
+                    out.push_back(c);
+                } else if (u < 0x20 || u == 0x7F) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+                    out.append(escaped);
+                } else {
+                    out.push_back(c);
+                }
+            }
+            out.push_back('"');
+            return;
+    }
+}
+
+std::string AnswerWriter::tail(std::span<const std::string_view> values) const {
+    std::string out;
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        const std::string_view v = i < values.size() ? values[i] : std::string_view();
+        switch (m_format) {
+            case Format::Tsv:
+                out.push_back('\t');
+                break;
+            case Format::Csv:
+                out.push_back(',');
+                break;
+            case Format::Jsonl:
+                out.append(",\"").append(m_columns[i]).append("\":");
+                break;
+        }
+        value(v, out);
+    }
+    out.append(m_format == Format::Jsonl ? "}\n" : "\n");
+    return out;
+}
+
+void AnswerWriter::line(directory::Verdict verdict, std::string_view number,
+                        const std::string* tail, std::string& out) const {
+    const std::string_view name = kVerdictNames[static_cast<std::size_t>(verdict)];
+    switch (m_format) {
+        case Format::Tsv:
+            out.append(name);
+            if (m_tsvAlwaysFull || !number.empty()) {
+                out.push_back('\t');
+                value(number, out);
+            }
+            break;
+        case Format::Csv:
+            out.append(name).push_back(',');
+            value(number, out);
+            break;
+        case Format::Jsonl:
+            out.append("{\"verdict\":\"").append(name).append("\",\"number\":");
+            value(number, out);
+            break;
+    }
+    out.append(tail != nullptr ? *tail : m_emptyTail);
+}
