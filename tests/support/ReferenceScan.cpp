@@ -7,22 +7,29 @@
 
 namespace reference {
 
-// Each row, in table order, takes the numbers between its bounds that no earlier row took.
-std::vector<int> firstRows(const directory::Directory& d, const std::vector<std::string>& sorted) {
+// Each row, in row order, takes the numbers between its bounds that no earlier row took.
+std::vector<int> firstRows(const std::vector<std::pair<std::string, std::string>>& bounds,
+                           const std::vector<std::string>& sorted) {
     std::vector<int> rows(sorted.size(), -1);
-    for (int row = 0; row < std::min(d.TableCount[0], directory::kRangeCapacity); ++row) {
-        const auto from = std::lower_bound(sorted.begin(), sorted.end(),
-                                           d.Ranges().NumFrom[row].view(), std::less<>());
-        const auto to = std::upper_bound(sorted.begin(), sorted.end(), d.Ranges().NumTo[row].view(),
-                                         std::less<>());
+    for (std::size_t row = 0; row < bounds.size(); ++row) {
+        const auto from = std::lower_bound(sorted.begin(), sorted.end(), bounds[row].first);
+        const auto to = std::upper_bound(sorted.begin(), sorted.end(), bounds[row].second);
         for (auto it = from; it < to; ++it) {
             int& first = rows[static_cast<std::size_t>(it - sorted.begin())];
             if (first < 0) {
-                first = row;
+                first = static_cast<int>(row);
             }
         }
     }
     return rows;
+}
+
+std::vector<int> firstRows(const directory::Directory& d, const std::vector<std::string>& sorted) {
+    std::vector<std::pair<std::string, std::string>> bounds;
+    for (int row = 0; row < std::min(d.TableCount[0], directory::kRangeCapacity); ++row) {
+        bounds.emplace_back(d.Ranges().NumFrom[row].view(), d.Ranges().NumTo[row].view());
+    }
+    return firstRows(bounds, sorted);
 }
 
 int firstLinkRow(const directory::Directory& d, int row) {

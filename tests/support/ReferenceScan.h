@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Directory.h"
@@ -9,8 +10,11 @@
 // index is held against in the tests and the full-scale agreement check.
 namespace reference {
 
-// For each number text of a sorted list, the first range row whose bounds contain it (plain
-// text comparisons), or -1.
+// For each number text of a sorted list, the first row whose bounds (from, to) contain it,
+// by plain text comparisons, or -1.
+std::vector<int> firstRows(const std::vector<std::pair<std::string, std::string>>& bounds,
+                           const std::vector<std::string>& sorted);
+// The same over the range table's rows.
 std::vector<int> firstRows(const directory::Directory& d, const std::vector<std::string>& sorted);
 
 // The first link row whose key is the range row's operator and region, or -1.
