@@ -24,9 +24,9 @@ std::optional<Format> FormatNamed(std::string_view name) {
 AnswerWriter::AnswerWriter(Format format, std::vector<std::string_view> columns, bool tsvAlwaysFull)
     : m_format(format), m_columns(std::move(columns)), m_tsvAlwaysFull(tsvAlwaysFull) {
     if (m_format == Format::Tsv && !m_tsvAlwaysFull) {
-        m_emptyTail = "\n";
+        m_emptyTail.push_back('\n');
     } else {
-        m_emptyTail = tail(std::vector<std::string_view>(m_columns.size()));
+        tail(std::vector<std::string_view>(m_columns.size()), m_emptyTail);
     }
 }
 
@@ -86,8 +86,7 @@ void AnswerWriter::value(std::string_view text, std::string& out) const {
     }
 }
 
-std::string AnswerWriter::tail(std::span<const std::string_view> values) const {
-    std::string out;
+void AnswerWriter::tail(std::span<const std::string_view> values, std::string& out) const {
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         const std::string_view v = i < values.size() ? values[i] : std::string_view();
         switch (m_format) {
@@ -104,28 +103,28 @@ std::string AnswerWriter::tail(std::span<const std::string_view> values) const {
         value(v, out);
     }
     out.append(m_format == Format::Jsonl ? "}\n" : "\n");
-    return out;
 }
 
-void AnswerWriter::line(directory::Verdict verdict, std::string_view number,
-                        const std::string* tail, std::string& out) const {
+void AnswerWriter::line(directory::Verdict verdict, std::string_view number, std::string_view tail,
+                        std::string& out) const {
     const std::string_view name = kVerdictNames[static_cast<std::size_t>(verdict)];
     switch (m_format) {
         case Format::Tsv:
             out.append(name);
             if (m_tsvAlwaysFull || !number.empty()) {
-                out.push_back('\t');
-                value(number, out);
+                out.append(1, '\t').append(number);
             }
             break;
         case Format::Csv:
-            out.append(name).push_back(',');
-            value(number, out);
+            out.append(name).append(1, ',').append(number);
             break;
         case Format::Jsonl:
-            out.append("{\"verdict\":\"").append(name).append("\",\"number\":");
-            value(number, out);
+            out.append("{\"verdict\":\"")
+                .append(name)
+                .append("\",\"number\":\"")
+                .append(number)
+                .append(1, '"');
             break;
     }
-    out.append(tail != nullptr ? *tail : m_emptyTail);
+    out.append(tail.empty() ? std::string_view(m_emptyTail) : tail);
 }

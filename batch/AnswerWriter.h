@@ -32,13 +32,13 @@ class AnswerWriter {
     // What opens the output: the CSV header row, or nothing.
     void header(std::string& out) const;
 
-    // What follows the number on a line that has values in the columns, up to and with its
-    // line break. Callers may keep it and pass it to line() for every such answer.
-    std::string tail(std::span<const std::string_view> values) const;
+    // Appends what follows the number on a line that has values in the columns, up to and
+    // with its line break. Callers may keep it and pass it to line() for every such answer.
+    void tail(std::span<const std::string_view> values, std::string& out) const;
 
-    // One answer: `tail` from tail(), or nullptr when the verdict has no values beyond the
-    // number (which is empty when there is none).
-    void line(directory::Verdict verdict, std::string_view number, const std::string* tail,
+    // One answer: `tail` made by tail(), or empty when the verdict has no values beyond the
+    // number. The number is digits, or empty when there is none.
+    void line(directory::Verdict verdict, std::string_view number, std::string_view tail,
               std::string& out) const;
 
   private:

@@ -28,7 +28,7 @@ BatchLookup::BatchLookup(directory::Directory& directory, Format format)
       m_writer(format, {"operator", "region", "date", "site", "sms", "logo"}, true),
       m_index(RangeBounds(directory)),
       m_linkRows(FirstLinkRows(directory)),
-      m_foundTails(m_linkRows.size()) {
+      m_tailPlaces(m_linkRows.size()) {
     m_out.reserve(kOutputBlock + 1024);
 }
 
@@ -37,15 +37,27 @@ BatchLookup::BatchLookup(const std::vector<registry::Row>& rows, Format format)
       m_regex(std::make_unique<directory::PerlRegEx>()),
       m_writer(format, {"operator", "region", "territory", "tax_number"}, false),
       m_index(RowBounds(rows)),
-      m_foundTails(rows.size()) {
+      m_tailPlaces(rows.size()) {
     m_out.reserve(kOutputBlock + 1024);
 }
 
 BatchLookup::~BatchLookup() = default;
 
-const std::string& BatchLookup::directoryTail(int row) {
-    std::string& tail = m_foundTails[static_cast<std::size_t>(row)];
-    if (!tail.empty()) {
+std::string_view BatchLookup::keptTail(int row) const {
+    const auto [at, size] = m_tailPlaces[static_cast<std::size_t>(row)];
+    return std::string_view(m_tails).substr(at, size);
+}
+
+std::string_view BatchLookup::keepTail(int row, std::span<const std::string_view> values) {
+    const std::size_t at = m_tails.size();
+    m_writer.tail(values, m_tails);
+    m_tailPlaces[static_cast<std::size_t>(row)] = {static_cast<std::uint32_t>(at),
+                                                   static_cast<std::uint32_t>(m_tails.size() - at)};
+    return keptTail(row);
+}
+
+std::string_view BatchLookup::directoryTail(int row) {
+    if (const std::string_view tail = keptTail(row); !tail.empty()) {
         return tail;
     }
     const directory::RangeTable& ranges = m_directory->Ranges();
@@ -67,26 +79,24 @@ const std::string& BatchLookup::directoryTail(int row) {
          start = end + 1) {
         values.emplace_back(utf8.data() + start, end - start);
     }
-    tail = m_writer.tail(values);
-    return tail;
+    return keepTail(row, values);
 }
 
-const std::string& BatchLookup::registryTail(int row) {
-    std::string& tail = m_foundTails[static_cast<std::size_t>(row)];
-    if (tail.empty()) {
-        const registry::Row& r = (*m_rows)[static_cast<std::size_t>(row)];
-        const std::string_view values[] = {r.operatorName, r.region, r.territory, r.taxNumber};
-        tail = m_writer.tail(values);
+std::string_view BatchLookup::registryTail(int row) {
+    if (const std::string_view tail = keptTail(row); !tail.empty()) {
+        return tail;
     }
-    return tail;
+    const registry::Row& r = (*m_rows)[static_cast<std::size_t>(row)];
+    const std::string_view values[] = {r.operatorName, r.region, r.territory, r.taxNumber};
+    return keepTail(row, values);
 }
 
 void BatchLookup::answer(std::string_view utf8Text) {
-    directory::Cp1251FromUtf8(utf8Text, m_text);
     if (m_directory != nullptr) {
+        directory::Cp1251FromUtf8(utf8Text, m_text);
         answerFromDirectory();
     } else {
-        answerFromRegistry();
+        answerFromRegistry(utf8Text);
     }
 }
 
@@ -94,11 +104,11 @@ void BatchLookup::answerFromDirectory() {
     const std::optional<Verdict> decided = m_directory->readPhone(m_text);
     const std::string& phone = m_directory->Phone;
     if (decided) {
-        m_writer.line(*decided, {}, nullptr, m_out);
+        m_writer.line(*decided, {}, {}, m_out);
     } else if (directory::isNumberText(phone)) {
         const int row = m_index.firstRow(directory::numberIndex(phone));
         m_writer.line(row < 0 ? Verdict::NotFound : Verdict::Found, phone,
-                      row < 0 ? nullptr : &directoryTail(row), m_out);
+                      row < 0 ? std::string_view() : directoryTail(row), m_out);
     } else {
         // Not what reading a number gives: the window's own search answers.
         const directory::LookupResult r = m_directory->LookupNumber(m_text);
@@ -114,23 +124,38 @@ void BatchLookup::answerFromDirectory() {
             texts.push_back(directory::Utf8FromCp1251(value));
         }
         const std::vector<std::string_view> values(texts.begin(), texts.end());
-        const std::string tail = m_writer.tail(values);
-        m_writer.line(r.Outcome, number, &tail, m_out);
+        std::string tail;
+        m_writer.tail(values, tail);
+        m_writer.line(r.Outcome, number, tail, m_out);
     }
 }
 
-void BatchLookup::answerFromRegistry() {
-    std::erase_if(m_text, [](char c) { return c == '(' || c == ')'; });
+void BatchLookup::answerFromRegistry(std::string_view utf8Text) {
+    // Most texts are plain ASCII, which is the same in the code page: copied as they are.
+    unsigned char high = 0;
+    bool parentheses = false;
+    for (const char c : utf8Text) {
+        high |= static_cast<unsigned char>(c);
+        parentheses |= c == '(' || c == ')';
+    }
+    if (high < 0x80) {
+        m_text.assign(utf8Text);
+    } else {
+        directory::Cp1251FromUtf8(utf8Text, m_text);
+    }
+    if (parentheses) {
+        std::erase_if(m_text, [](char c) { return c == '(' || c == ')'; });
+    }
     m_phone.clear();
     m_regex->RegexExtract(directory::patterns::kNumber, directory::patterns::kNumberReplacement,
                           m_text, m_phone);
     if (!directory::isNumberText(m_phone)) {
-        m_writer.line(Verdict::NoNumber, {}, nullptr, m_out);
+        m_writer.line(Verdict::NoNumber, {}, {}, m_out);
         return;
     }
     const int row = m_index.firstRow(directory::numberIndex(m_phone));
     m_writer.line(row < 0 ? Verdict::NotFound : Verdict::Found, m_phone,
-                  row < 0 ? nullptr : &registryTail(row), m_out);
+                  row < 0 ? std::string_view() : registryTail(row), m_out);
 }
 
 void BatchLookup::flush(std::ostream& out) {

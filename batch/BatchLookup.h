@@ -1,16 +1,19 @@
 #pragma once
 
+#include <cstdint>
 #include <istream>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "AnswerWriter.h"
 #include "Directory.h"
 #include "RangeIndex.h"
-#include "RegistryReader.h"
+#include "Registry.h"
 
 // Looks texts up and writes one UTF-8 line per text, from one of two sources.
 //
@@ -39,9 +42,12 @@ class BatchLookup {
   private:
     void answer(std::string_view utf8Text);
     void answerFromDirectory();
-    void answerFromRegistry();
-    const std::string& directoryTail(int row);
-    const std::string& registryTail(int row);
+    void answerFromRegistry(std::string_view utf8Text);
+    std::string_view directoryTail(int row);
+    std::string_view registryTail(int row);
+    // The kept tail of a row, or empty when it is still to be made.
+    std::string_view keptTail(int row) const;
+    std::string_view keepTail(int row, std::span<const std::string_view> values);
     void flush(std::ostream& out);
 
     directory::Directory* m_directory = nullptr;
@@ -51,8 +57,10 @@ class BatchLookup {
     AnswerWriter m_writer;
     RangeIndex m_index;
     std::vector<int> m_linkRows;
-    // Per row, what follows the number on a Found line, made when first needed.
-    std::vector<std::string> m_foundTails;
+    // Per row, what follows the number on a Found line, made when first needed: where it
+    // lies in m_tails, and its size.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_tailPlaces;
+    std::string m_tails;
     bool m_started = false;
     std::string m_line;
     std::string m_text;

@@ -1,7 +1,8 @@
 #include "RangeIndex.h"
 
 #include <algorithm>
-#include <set>
+#include <functional>
+#include <queue>
 #include <string>
 #include <unordered_map>
 
@@ -27,20 +28,24 @@ RangeIndex::RangeIndex(std::span<const Bounds> rows) {
               [](const Edge& a, const Edge& b) { return a.place < b.place; });
 
     // Sweep: the rows that hold the numbers between two edges are the open ones, and the
-    // first of them in row order wins.
-    std::set<int> open;
+    // first of them in row order wins. Closed rows leave the heap only when they reach its top.
+    std::priority_queue<int, std::vector<int>, std::greater<>> open;
+    std::vector<bool> closed(rows.size());
     m_runStarts.push_back(0);
     m_runRows.push_back(-1);
     for (std::size_t i = 0; i < edges.size();) {
         const std::uint32_t place = edges[i].place;
         for (; i < edges.size() && edges[i].place == place; ++i) {
             if (edges[i].begins) {
-                open.insert(edges[i].row);
+                open.push(edges[i].row);
             } else {
-                open.erase(edges[i].row);
+                closed[static_cast<std::size_t>(edges[i].row)] = true;
             }
         }
-        const int winner = open.empty() ? -1 : *open.begin();
+        while (!open.empty() && closed[static_cast<std::size_t>(open.top())]) {
+            open.pop();
+        }
+        const int winner = open.empty() ? -1 : open.top();
         if (winner == m_runRows.back()) {
             continue;
         }

@@ -9,7 +9,7 @@
 
 #include "BatchLookup.h"
 #include "BuiltinLists.h"
-#include "RegistryReader.h"
+#include "Registry.h"
 
 namespace {
 
@@ -49,10 +49,10 @@ int usageError(const std::string& message) {
 
 // Loads every file, naming each skipped row and summing each file up on standard error.
 // False when a file could not be used.
-bool loadRegistries(const std::vector<std::string>& files, std::vector<registry::Row>& rows) {
+bool loadRegistries(const std::vector<std::string>& files, registry::Registry& registry) {
     bool ok = true;
     for (const std::string& file : files) {
-        const registry::FileReport report = registry::ReadRegistryFile(file, rows);
+        const registry::FileReport report = registry.readFile(file);
         for (const registry::Problem& p : report.skipped) {
             std::cerr << file << ':' << p.line << ": " << p.reason << '\n';
         }
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     }
 
     std::optional<directory::Directory> directory;
-    std::vector<registry::Row> rows;
+    registry::Registry registry;
     std::optional<BatchLookup> batch;
     if (registries.empty()) {
         directory.emplace();
@@ -127,10 +127,10 @@ int main(int argc, char** argv) {
         directory->LoadLinks(lists);
         batch.emplace(*directory, format);
     } else {
-        if (!loadRegistries(registries, rows)) {
+        if (!loadRegistries(registries, registry)) {
             return 2;
         }
-        batch.emplace(rows, format);
+        batch.emplace(registry.rows(), format);
     }
 
     if (optind < argc) {

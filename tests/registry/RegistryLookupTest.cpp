@@ -10,7 +10,7 @@
 #include "BatchLookup.h"
 #include "NumberOrder.h"
 #include "ReferenceScan.h"
-#include "RegistryReader.h"
+#include "Registry.h"
 
 namespace {
 
@@ -25,18 +25,18 @@ std::string Answer(const std::vector<Row>& rows, const std::string& input,
     return out.str();
 }
 
-std::vector<Row> Read(std::initializer_list<std::string> files) {
-    std::vector<Row> rows;
+registry::Registry Read(std::initializer_list<std::string> files) {
+    registry::Registry registry;
     for (const std::string& file : files) {
-        EXPECT_EQ(registry::ReadRegistry(file, rows).status, registry::Status::Loaded);
+        EXPECT_EQ(registry.read(file).status, registry::Status::Loaded);
     }
-    return rows;
+    return registry;
 }
 
 class RegistryLookup : public testing::Test {
   protected:
     // Overlapping blocks in one file, and a second file that covers the first's numbers too.
-    const std::vector<Row> m_rows =
+    const registry::Registry m_registry =
         Read({"АВС/ DEF;От;До;Емкость;Оператор;Регион;Территория ГАР;ИНН\n"
               "916;1230000;1239999;10000;\"ПАО \"\"МТС\"\"\";Москва;г. Москва;7740000076\n"
               "916;1200000;1299999;100000;Второй;Москва;;1\n"
@@ -66,20 +66,21 @@ TEST_F(RegistryLookup, AnswersByTheNumberPatternWithParenthesesDroppedAndNoCredi
          "Found\t9161234567\tПАО \"МТС\"\tМосква\tг. Москва\t7740000076"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Answer(m_rows, std::string(c.text) + "\n"), std::string(c.line) + "\n") << c.text;
+        EXPECT_EQ(Answer(m_registry.rows(), std::string(c.text) + "\n"), std::string(c.line) + "\n")
+            << c.text;
     }
 }
 
 TEST_F(RegistryLookup, CsvAndJsonLinesNameTheSameColumns) {
     const std::string input = "9161234567\n9000000000\nabc\n9516273840\n\xFF\n";
-    EXPECT_EQ(Answer(m_rows, input, Format::Csv),
+    EXPECT_EQ(Answer(m_registry.rows(), input, Format::Csv),
               "verdict,number,operator,region,territory,tax_number\n"
               "Found,9161234567,\"ПАО \"\"МТС\"\"\",Москва,г. Москва,7740000076\n"
               "NotFound,9000000000,,,,\n"
               "NoNumber,,,,,\n"
               "Found,9516273840,\"Таб\tи  перевод\",R,T,2\n"
               "NoNumber,,,,,\n");
-    EXPECT_EQ(Answer(m_rows, input, Format::Jsonl),
+    EXPECT_EQ(Answer(m_registry.rows(), input, Format::Jsonl),
               "{\"verdict\":\"Found\",\"number\":\"9161234567\",\"operator\":\"ПАО \\\"МТС\\\"\","
               "\"region\":\"Москва\",\"territory\":\"г. Москва\",\"tax_number\":\"7740000076\"}\n"
               "{\"verdict\":\"NotFound\",\"number\":\"9000000000\",\"operator\":\"\","
@@ -118,7 +119,8 @@ TEST(RegistryIndex, AnswersAsAWalkOfTheRowsAtEveryBoundaryAndOnRandomNumbers) {
                 std::to_string(i) + ";Р;;\n";
         bounds.emplace_back(std::to_string(code) + seven(from), std::to_string(code) + seven(to));
     }
-    const std::vector<Row> rows = Read({file});
+    const registry::Registry registry = Read({file});
+    const std::vector<Row>& rows = registry.rows();
     ASSERT_EQ(rows.size(), bounds.size());
 
     std::set<std::string> numbers = {"9000000000", "9999999999"};

@@ -1,4 +1,4 @@
-#include "RegistryReader.h"
+#include "Registry.h"
 
 #include <ostream>
 #include <string>
@@ -45,10 +45,14 @@ class Reading : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(Reading, GivesTheRowsAndNamesTheLinesItSkipped) {
     const ReadCase& c = GetParam();
-    std::vector<Row> rows = {{"9000000000", "9000000000", "kept", "", "", ""}};
-    const registry::FileReport report = registry::ReadRegistry(c.bytes, rows);
+    registry::Registry registry;
+    ASSERT_EQ(registry.read("999;0000000;0000000;1;Before;R\n").status, Status::Loaded);
+    const registry::FileReport report = registry.read(c.bytes);
     EXPECT_EQ(report.status, Status::Loaded) << report.error;
-    rows.erase(rows.begin());  // rows are appended to what was there
+    std::vector<Row> rows = registry.rows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front().operatorName, "Before");
+    rows.erase(rows.begin());  // rows are added after those read before
     EXPECT_EQ(rows, c.rows);
     EXPECT_EQ(report.skipped, c.skipped);
     EXPECT_EQ(report.loaded, c.rows.size());
@@ -78,6 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"WindowsCodePage",
                  directory::Cp1251FromUtf8("916;0000000;0000009;10;ОАО \"Вымпелком\";Москва\r\n"),
                  {{"9160000000", "9160000009", "ОАО \"Вымпелком\"", "Москва", "", ""}}},
+        ReadCase{"ByteOrderMarkWithABrokenByte",
+                 "\xEF\xBB\xBF"
+                 "916;0000000;0000009;10;Оп\xFF;Москва\n",
+                 {{"9160000000", "9160000009", "Оп\xEF\xBF\xBD", "Москва", "", ""}}},
         ReadCase{"QuotedAsSpreadsheetsSaveThem",
                  std::string(kHeader8) +
                      "\"977\";\"1230000\";\"1239999\";10000;\"ООО \"\"Т2 Мобайл\"\"\";"
@@ -112,6 +120,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {8, "to '00000090' is not 7 digits"},
                   {9, "from 0000010 is after to 0000009"},
                   {10, "8 fields, expected 6"}}},
+        ReadCase{"ReasonsQuoteShortUtf8",
+                 "\xEF\xBB\xBF" + std::string(kHeader6) +
+                     "91\xFF;0000000;0000009;10;A;R\n"
+                     "916;ноль-ноль-ноль-ноль-ноль;0000009;10;A;R\n"
+                     "916;0000000;0000009;10;A;R\n",
+                 {{"9160000000", "9160000009", "A", "R", "", ""}},
+                 {{2, "code '91\xEF\xBF\xBD' is not 3 digits"},
+                  {3, "from 'ноль-ноль-нол...' is not 7 digits"}}},
         ReadCase{"WrongFieldCountWithoutAHeader",
                  "916;0000000;0000009;10;A;R;T\n916;0000000;0000009;10;A;R\n",
                  {{"9160000000", "9160000009", "A", "R", "", ""}},
@@ -133,11 +149,11 @@ class Refusing : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(Refusing, AFileWithoutRowsIsAnErrorAndAddsNothing) {
     const RefusedCase& c = GetParam();
-    std::vector<Row> rows;
-    const registry::FileReport report = registry::ReadRegistry(c.bytes, rows);
+    registry::Registry registry;
+    const registry::FileReport report = registry.read(c.bytes);
     EXPECT_EQ(report.status, c.status);
     EXPECT_EQ(report.error, c.error);
-    EXPECT_TRUE(rows.empty());
+    EXPECT_TRUE(registry.rows().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,19 +169,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST(Registry, CountsTheRowsNoMobileNumberCanMatch) {
-    std::vector<Row> rows;
-    const registry::FileReport report = registry::ReadRegistry(
+    registry::Registry registry;
+    const registry::FileReport report = registry.read(
         "812;0000000;9999999;1;A;R\n916;0000000;0000009;10;A;R\n"
-        "495;0000000;9999999;1;A;R\n",
-        rows);
+        "495;0000000;9999999;1;A;R\n");
     EXPECT_EQ(report.loaded, 3u);
     EXPECT_EQ(report.outsideMobile, 2u);
 }
 
 TEST(Registry, AMissingFileCannotBeOpened) {
-    std::vector<Row> rows;
+    registry::Registry registry;
     const registry::FileReport report =
-        registry::ReadRegistryFile(testing::TempDir() + "no-such-registry.csv", rows);
+        registry.readFile(testing::TempDir() + "no-such-registry.csv");
     EXPECT_EQ(report.status, Status::CannotOpen);
     EXPECT_EQ(report.error, "No such file or directory");
 }
