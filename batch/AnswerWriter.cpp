@@ -43,9 +43,28 @@ void AnswerWriter::header(std::string& out) const {
     out.back() = '\n';
 }
 
+namespace {
+
+// Whether any character of the text is one that the format must write otherwise. One pass
+// without an early way out, which the compiler turns into a few wide comparisons.
+template <typename Special>
+bool anyOf(std::string_view text, Special special) {
+    unsigned any = 0;
+    for (const char c : text) {
+        any |= special(static_cast<unsigned char>(c));
+    }
+    return any != 0;
+}
+
+}  // namespace
+
 void AnswerWriter::value(std::string_view text, std::string& out) const {
     switch (m_format) {
         case Format::Tsv:
+            if (!anyOf(text, [](unsigned char c) { return unsigned{c < 0x20}; })) {
+                out.append(text);
+                return;
+            }
             for (const char c : text) {
                 out.push_back(c == '\t' || c == '\r' || c == '\n' ? ' ' : c);
             }
@@ -53,7 +72,10 @@ void AnswerWriter::value(std::string_view text, std::string& out) const {
         case Format::Csv:
             // Quoted only where it must be; a line break becomes a space, so that one text
             // stays one line for line-based tools.
-            if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+            if (!anyOf(text, [](unsigned char c) {
+                    return unsigned{c == ','} | unsigned{c == '"'} | unsigned{c == '\r'} |
+                           unsigned{c == '\n'};
+                })) {
                 out.append(text);
                 return;
             }
@@ -68,6 +90,13 @@ void AnswerWriter::value(std::string_view text, std::string& out) const {
             return;
         case Format::Jsonl:
             out.push_back('"');
+            if (!anyOf(text, [](unsigned char c) {
+                    return unsigned{c == '"'} | unsigned{c == '\\'} | unsigned{c < 0x20} |
+                           unsigned{c == 0x7F};
+                })) {
+                out.append(text).push_back('"');
+                return;
+            }
             for (const char c : text) {
                 const auto u = static_cast<unsigned char>(c);
                 if (c == '"' || c == '\\') {
@@ -105,7 +134,19 @@ void AnswerWriter::tail(std::span<const std::string_view> values, std::string& o
     out.append(m_format == Format::Jsonl ? "}\n" : "\n");
 }
 
+void AnswerWriter::line(directory::Verdict verdict, std::string_view number,
+                        std::span<const std::string_view> values, std::string& out) const {
+    head(verdict, number, out);
+    tail(values, out);
+}
+
 void AnswerWriter::line(directory::Verdict verdict, std::string_view number, std::string_view tail,
+                        std::string& out) const {
+    head(verdict, number, out);
+    out.append(tail.empty() ? std::string_view(m_emptyTail) : tail);
+}
+
+void AnswerWriter::head(directory::Verdict verdict, std::string_view number,
                         std::string& out) const {
     const std::string_view name = kVerdictNames[static_cast<std::size_t>(verdict)];
     switch (m_format) {
@@ -126,5 +167,4 @@ void AnswerWriter::line(directory::Verdict verdict, std::string_view number, std
                 .append(1, '"');
             break;
     }
-    out.append(tail.empty() ? std::string_view(m_emptyTail) : tail);
 }

@@ -40,8 +40,13 @@ class AnswerWriter {
     // number. The number is digits, or empty when there is none.
     void line(directory::Verdict verdict, std::string_view number, std::string_view tail,
               std::string& out) const;
+    // The same with the values in the columns, for answers not worth keeping a tail for.
+    void line(directory::Verdict verdict, std::string_view number,
+              std::span<const std::string_view> values, std::string& out) const;
 
   private:
+    // The verdict and the number.
+    void head(directory::Verdict verdict, std::string_view number, std::string& out) const;
     void value(std::string_view text, std::string& out) const;
 
     Format m_format;

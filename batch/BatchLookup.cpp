@@ -36,8 +36,7 @@ BatchLookup::BatchLookup(const std::vector<registry::Row>& rows, Format format)
     : m_rows(&rows),
       m_regex(std::make_unique<directory::PerlRegEx>()),
       m_writer(format, {"operator", "region", "territory", "tax_number"}, false),
-      m_index(RowBounds(rows)),
-      m_tailPlaces(rows.size()) {
+      m_index(RowBounds(rows)) {
     m_out.reserve(kOutputBlock + 1024);
 }
 
@@ -82,15 +81,6 @@ std::string_view BatchLookup::directoryTail(int row) {
     return keepTail(row, values);
 }
 
-std::string_view BatchLookup::registryTail(int row) {
-    if (const std::string_view tail = keptTail(row); !tail.empty()) {
-        return tail;
-    }
-    const registry::Row& r = (*m_rows)[static_cast<std::size_t>(row)];
-    const std::string_view values[] = {r.operatorName, r.region, r.territory, r.taxNumber};
-    return keepTail(row, values);
-}
-
 void BatchLookup::answer(std::string_view utf8Text) {
     if (m_directory != nullptr) {
         directory::Cp1251FromUtf8(utf8Text, m_text);
@@ -104,7 +94,7 @@ void BatchLookup::answerFromDirectory() {
     const std::optional<Verdict> decided = m_directory->readPhone(m_text);
     const std::string& phone = m_directory->Phone;
     if (decided) {
-        m_writer.line(*decided, {}, {}, m_out);
+        m_writer.line(*decided, {}, std::string_view(), m_out);
     } else if (directory::isNumberText(phone)) {
         const int row = m_index.firstRow(directory::numberIndex(phone));
         m_writer.line(row < 0 ? Verdict::NotFound : Verdict::Found, phone,
@@ -150,12 +140,19 @@ void BatchLookup::answerFromRegistry(std::string_view utf8Text) {
     m_regex->RegexExtract(directory::patterns::kNumber, directory::patterns::kNumberReplacement,
                           m_text, m_phone);
     if (!directory::isNumberText(m_phone)) {
-        m_writer.line(Verdict::NoNumber, {}, {}, m_out);
+        m_writer.line(Verdict::NoNumber, {}, std::string_view(), m_out);
         return;
     }
     const int row = m_index.firstRow(directory::numberIndex(m_phone));
-    m_writer.line(row < 0 ? Verdict::NotFound : Verdict::Found, m_phone,
-                  row < 0 ? std::string_view() : registryTail(row), m_out);
+    if (row < 0) {
+        m_writer.line(Verdict::NotFound, m_phone, std::string_view(), m_out);
+        return;
+    }
+    // Written afresh each time, not kept: the memory stays the same however many rows the
+    // texts reach, and the texts are UTF-8 already.
+    const registry::Row& r = (*m_rows)[static_cast<std::size_t>(row)];
+    const std::string_view values[] = {r.operatorName, r.region, r.territory, r.taxNumber};
+    m_writer.line(Verdict::Found, m_phone, values, m_out);
 }
 
 void BatchLookup::flush(std::ostream& out) {

@@ -44,7 +44,6 @@ class BatchLookup {
     void answerFromDirectory();
     void answerFromRegistry(std::string_view utf8Text);
     std::string_view directoryTail(int row);
-    std::string_view registryTail(int row);
     // The kept tail of a row, or empty when it is still to be made.
     std::string_view keptTail(int row) const;
     std::string_view keepTail(int row, std::span<const std::string_view> values);
@@ -57,8 +56,8 @@ class BatchLookup {
     AnswerWriter m_writer;
     RangeIndex m_index;
     std::vector<int> m_linkRows;
-    // Per row, what follows the number on a Found line, made when first needed: where it
-    // lies in m_tails, and its size.
+    // Per built-in row, what follows the number on a Found line, made when first needed
+    // (from the code page): where it lies in m_tails, and its size.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_tailPlaces;
     std::string m_tails;
     bool m_started = false;
