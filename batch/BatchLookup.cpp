@@ -1,6 +1,7 @@
 #include "BatchLookup.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "Cp1251.h"
@@ -65,18 +66,15 @@ std::string_view BatchLookup::directoryTail(int row) {
     const auto linkField = [&](const auto& column) {
         return link < 0 ? std::string_view() : column[link].view();
     };
-    // The texts in the code page, each ended by a NUL (which they never hold), converted at once.
-    m_row.clear();
+    std::array<std::string, 6> texts;
+    std::array<std::string_view, 6> values;
+    std::size_t k = 0;
     for (const std::string_view value :
          {ranges.Opsos[row].view(), ranges.Region[row].view(), ranges.RegDate[row].view(),
           linkField(links.Link1), linkField(links.Link2), linkField(links.LogoIndex)}) {
-        m_row.append(value).push_back('\0');
-    }
-    const std::string utf8 = directory::Utf8FromCp1251(m_row);
-    std::vector<std::string_view> values;
-    for (std::size_t start = 0, end; (end = utf8.find('\0', start)) != std::string::npos;
-         start = end + 1) {
-        values.emplace_back(utf8.data() + start, end - start);
+        texts[k] = directory::Utf8FromCp1251(value);
+        values[k] = texts[k];
+        ++k;
     }
     return keepTail(row, values);
 }
@@ -114,9 +112,7 @@ void BatchLookup::answerFromDirectory() {
             texts.push_back(directory::Utf8FromCp1251(value));
         }
         const std::vector<std::string_view> values(texts.begin(), texts.end());
-        std::string tail;
-        m_writer.tail(values, tail);
-        m_writer.line(r.Outcome, number, tail, m_out);
+        m_writer.line(r.Outcome, number, values, m_out);
     }
 }
 

@@ -64,6 +64,5 @@ class BatchLookup {
     std::string m_line;
     std::string m_text;
     std::string m_phone;
-    std::string m_row;
     std::string m_out;
 };
