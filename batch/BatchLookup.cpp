@@ -1,6 +1,7 @@
 #include "BatchLookup.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "Cp1251.h"
@@ -12,50 +13,125 @@ namespace {
 
 constexpr std::size_t kOutputBlock = 1 << 16;
 
+std::vector<RangeIndex::Bounds> RowBounds(const std::vector<registry::Row>& rows) {
+    std::vector<RangeIndex::Bounds> bounds;
+    bounds.reserve(rows.size());
+    for (const registry::Row& row : rows) {
+        bounds.push_back(BoundsOf(row.from, row.to));
+    }
+    return bounds;
+}
+
 }  // namespace
 
-BatchLookup::BatchLookup(directory::Directory& directory)
-    : m_directory(directory),
-      m_index(directory),
-      m_foundTails(static_cast<std::size_t>(directory.rangeCount())) {
+BatchLookup::BatchLookup(directory::Directory& directory, Format format)
+    : m_directory(&directory),
+      m_writer(DirectoryAnswers(format)),
+      m_index(RangeBounds(directory)),
+      m_linkRows(FirstLinkRows(directory)),
+      m_tailPlaces(m_linkRows.size()) {
     m_out.reserve(kOutputBlock + 1024);
 }
 
-const std::string& BatchLookup::foundTail(int row) {
-    std::string& tail = m_foundTails[static_cast<std::size_t>(row)];
-    if (!tail.empty()) {
+BatchLookup::BatchLookup(const std::vector<registry::Row>& rows, Format format)
+    : m_rows(&rows),
+      m_regex(std::make_unique<directory::PerlRegEx>()),
+      m_writer(RegistryAnswers(format)),
+      m_index(RowBounds(rows)) {
+    m_out.reserve(kOutputBlock + 1024);
+}
+
+BatchLookup::~BatchLookup() = default;
+
+std::string_view BatchLookup::keptTail(int row) const {
+    const auto [at, size] = m_tailPlaces[static_cast<std::size_t>(row)];
+    return std::string_view(m_tails).substr(at, size);
+}
+
+std::string_view BatchLookup::keepTail(int row, std::span<const std::string_view> values) {
+    const std::size_t at = m_tails.size();
+    m_writer.tail(values, m_tails);
+    m_tailPlaces[static_cast<std::size_t>(row)] = {static_cast<std::uint32_t>(at),
+                                                   static_cast<std::uint32_t>(m_tails.size() - at)};
+    return keptTail(row);
+}
+
+std::string_view BatchLookup::directoryTail(int row) {
+    if (const std::string_view tail = keptTail(row); !tail.empty()) {
         return tail;
     }
-    const directory::RangeTable& ranges = m_directory.Ranges();
-    const directory::LinkTable& links = m_directory.Links();
-    const int link = m_index.linkRow(row);
+    const directory::RangeTable& ranges = m_directory->Ranges();
+    const directory::LinkTable& links = m_directory->Links();
+    const int link = m_linkRows[static_cast<std::size_t>(row)];
     const auto linkField = [&](const auto& column) {
         return link < 0 ? std::string_view() : column[link].view();
     };
-    m_row.clear();
+    std::array<std::string, 6> texts;
+    std::array<std::string_view, 6> values;
+    std::size_t k = 0;
     for (const std::string_view value :
          {ranges.Opsos[row].view(), ranges.Region[row].view(), ranges.RegDate[row].view(),
           linkField(links.Link1), linkField(links.Link2), linkField(links.LogoIndex)}) {
-        m_row.append(1, '\t').append(value);
+        texts[k] = directory::Utf8FromCp1251(value);
+        values[k] = texts[k];
+        ++k;
     }
-    tail = directory::Utf8FromCp1251(m_row);
-    tail.push_back('\n');
-    return tail;
+    return keepTail(row, values);
 }
 
 void BatchLookup::answer(std::string_view utf8Text) {
-    directory::Cp1251FromUtf8(utf8Text, m_text);
-    const directory::Directory::Reading reading = m_directory.readPhone(m_text);
+    if (m_directory != nullptr) {
+        directory::Cp1251FromUtf8(utf8Text, m_text);
+        answerFromDirectory();
+    } else {
+        answerFromRegistry(utf8Text);
+    }
+}
+
+void BatchLookup::answerFromDirectory() {
+    const directory::Directory::Reading reading = m_directory->readPhone(m_text);
     if (reading.decided) {
-        m_out.append(directory::verdictName(*reading.decided)).append("\t\t\t\t\t\t\t\n");
+        m_writer.line(*reading.decided, {}, std::string_view(), m_out);
         return;
     }
     const int row = m_index.firstRow(directory::numberIndex(reading.number));
-    if (row < 0) {
-        m_out.append("NotFound\t").append(reading.number).append("\t\t\t\t\t\t\n");
-    } else {
-        m_out.append("Found\t").append(reading.number).append(foundTail(row));
+    m_writer.line(row < 0 ? Verdict::NotFound : Verdict::Found, reading.number,
+                  row < 0 ? std::string_view() : directoryTail(row), m_out);
+}
+
+void BatchLookup::answerFromRegistry(std::string_view utf8Text) {
+    // Most texts are plain ASCII, which is the same in the code page: copied as they are.
+    unsigned char high = 0;
+    bool parentheses = false;
+    for (const char c : utf8Text) {
+        high |= static_cast<unsigned char>(c);
+        parentheses |= c == '(' || c == ')';
     }
+    if (high < 0x80) {
+        m_text.assign(utf8Text);
+    } else {
+        directory::Cp1251FromUtf8(utf8Text, m_text);
+    }
+    if (parentheses) {
+        std::erase_if(m_text, [](char c) { return c == '(' || c == ')'; });
+    }
+    m_phone.clear();
+    m_regex->RegexExtract(directory::patterns::kNumber, directory::patterns::kNumberReplacement,
+                          m_text, m_phone);
+    if (!directory::isNumberText(m_phone)) {
+        m_writer.line(Verdict::NoNumber, {}, std::string_view(), m_out);
+        return;
+    }
+    const int row = m_index.firstRow(directory::numberIndex(m_phone));
+    if (row < 0) {
+        m_writer.line(Verdict::NotFound, m_phone, std::string_view(), m_out);
+        return;
+    }
+    // Written afresh each time, not kept: the memory stays the same however many rows the
+    // texts reach, and the texts are UTF-8 already.
+    const registry::Row& r = (*m_rows)[static_cast<std::size_t>(row)];
+    const std::string_view values[] = {r.operatorName, r.region, r.territory, r.taxNumber};
+    m_writer.line(Verdict::Found, m_phone, values, m_out);
 }
 
 void BatchLookup::flush(std::ostream& out) {
@@ -64,11 +140,17 @@ void BatchLookup::flush(std::ostream& out) {
 }
 
 void BatchLookup::LookUp(std::string_view utf8Text, std::ostream& out) {
+    if (!std::exchange(m_started, true)) {
+        m_writer.header(m_out);
+    }
     answer(utf8Text);
     flush(out);
 }
 
 void BatchLookup::LookUpLines(std::istream& in, std::ostream& out) {
+    if (!std::exchange(m_started, true)) {
+        m_writer.header(m_out);
+    }
     // Answers wait in a block, not line by line; but whoever feeds the lines one at a time
     // gets each answer before the next line is waited for.
     std::ostream* const tied = in.tie(nullptr);

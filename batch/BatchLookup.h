@@ -1,22 +1,37 @@
 #pragma once
 
+#include <cstdint>
 #include <istream>
+#include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "AnswerWriter.h"
 #include "Directory.h"
 #include "RangeIndex.h"
+#include "Registry.h"
 
-// Looks texts up by the window's rules and writes one tab-separated UTF-8 line per text:
-// verdict, number text, operator, region, date, site link, SMS link, logo number. The number
-// is read from the text exactly as the window reads it; the range and link searches are
-// answered from an index built once from the loaded tables, with the window's verdicts.
+// Looks texts up and writes one UTF-8 line per text, from one of two sources.
+//
+// The built-in directory, by the window's rules: verdict, number text, operator, region, date,
+// site link, SMS link, logo number. The number is read from the text exactly as the window
+// reads it; the range and link searches are answered from an index built once from the
+// loaded tables, with the window's verdicts.
+//
+// Rows of the official registry: verdict, number, operator, region, territory, tax number.
+// The number is read with the window's number pattern from the text with its parentheses
+// dropped, without the credits rule; the first row in row order that holds it answers.
 class BatchLookup {
   public:
     // The directory's tables must be loaded; they are not to change afterwards.
-    explicit BatchLookup(directory::Directory& directory);
+    explicit BatchLookup(directory::Directory& directory, Format format = Format::Tsv);
+    // The rows must outlive the lookup, unchanged.
+    explicit BatchLookup(const std::vector<registry::Row>& rows, Format format = Format::Tsv);
+    ~BatchLookup();
 
     // One text, as UTF-8; characters the directory's code page lacks become '?'.
     void LookUp(std::string_view utf8Text, std::ostream& out);
@@ -26,15 +41,28 @@ class BatchLookup {
 
   private:
     void answer(std::string_view utf8Text);
-    const std::string& foundTail(int row);
+    void answerFromDirectory();
+    void answerFromRegistry(std::string_view utf8Text);
+    std::string_view directoryTail(int row);
+    // The kept tail of a row, or empty when it is still to be made.
+    std::string_view keptTail(int row) const;
+    std::string_view keepTail(int row, std::span<const std::string_view> values);
     void flush(std::ostream& out);
 
-    directory::Directory& m_directory;
+    directory::Directory* m_directory = nullptr;
+    const std::vector<registry::Row>* m_rows = nullptr;
+    // The registry's own engine: there is no directory then.
+    std::unique_ptr<directory::PerlRegEx> m_regex;
+    AnswerWriter m_writer;
     RangeIndex m_index;
-    // Per range row, what follows the number on a Found line, made when first needed.
-    std::vector<std::string> m_foundTails;
+    std::vector<int> m_linkRows;
+    // Per built-in row, what follows the number on a Found line, made when first needed
+    // (from the code page): where it lies in m_tails, and its size.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_tailPlaces;
+    std::string m_tails;
+    bool m_started = false;
     std::string m_line;
     std::string m_text;
-    std::string m_row;
+    std::string m_phone;
     std::string m_out;
 };

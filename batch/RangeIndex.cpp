@@ -1,17 +1,14 @@
 #include "RangeIndex.h"
 
 #include <algorithm>
-#include <set>
+#include <functional>
+#include <queue>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 
 #include "NumberOrder.h"
 
-RangeIndex::RangeIndex(const directory::Directory& directory) {
-    const directory::RangeTable& ranges = directory.Ranges();
-    const int rangeCount = directory.rangeCount();
-
+RangeIndex::RangeIndex(std::span<const Bounds> rows) {
     // Where each row's numbers begin and end, as one list in number order.
     struct Edge {
         std::uint32_t place;
@@ -19,33 +16,36 @@ RangeIndex::RangeIndex(const directory::Directory& directory) {
         int row;
     };
     std::vector<Edge> edges;
-    edges.reserve(2 * static_cast<std::size_t>(rangeCount));
-    for (int row = 0; row < rangeCount; ++row) {
-        const std::uint32_t from = directory::numbersBelow(ranges.NumFrom[row].view());
-        const std::uint32_t toEnd = directory::numbersUpTo(ranges.NumTo[row].view());
-        if (from < toEnd) {
-            edges.push_back({from, true, row});
-            edges.push_back({toEnd, false, row});
+    edges.reserve(2 * rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int row = static_cast<int>(i);
+        if (rows[i].from < rows[i].toEnd) {
+            edges.push_back({rows[i].from, true, row});
+            edges.push_back({rows[i].toEnd, false, row});
         }
     }
     std::sort(edges.begin(), edges.end(),
               [](const Edge& a, const Edge& b) { return a.place < b.place; });
 
     // Sweep: the rows that hold the numbers between two edges are the open ones, and the
-    // first of them in table order wins.
-    std::set<int> open;
+    // first of them in row order wins. Closed rows leave the heap only when they reach its top.
+    std::priority_queue<int, std::vector<int>, std::greater<>> open;
+    std::vector<bool> closed(rows.size());
     m_runStarts.push_back(0);
     m_runRows.push_back(-1);
     for (std::size_t i = 0; i < edges.size();) {
         const std::uint32_t place = edges[i].place;
         for (; i < edges.size() && edges[i].place == place; ++i) {
             if (edges[i].begins) {
-                open.insert(edges[i].row);
+                open.push(edges[i].row);
             } else {
-                open.erase(edges[i].row);
+                closed[static_cast<std::size_t>(edges[i].row)] = true;
             }
         }
-        const int winner = open.empty() ? -1 : *open.begin();
+        while (!open.empty() && closed[static_cast<std::size_t>(open.top())]) {
+            open.pop();
+        }
+        const int winner = open.empty() ? -1 : open.top();
         if (winner == m_runRows.back()) {
             continue;
         }
@@ -56,25 +56,44 @@ RangeIndex::RangeIndex(const directory::Directory& directory) {
             m_runRows.push_back(winner);
         }
     }
-
-    // The first link row of each key; later rows with the same key are never found.
-    const directory::LinkTable& links = directory.Links();
-    const int linkCount = directory.linkCount();
-    std::unordered_map<std::string_view, int> firstLink;
-    for (int i = 0; i < linkCount; ++i) {
-        firstLink.emplace(links.LinkName[i].view(), i);
-    }
-    m_linkRows.resize(static_cast<std::size_t>(rangeCount), -1);
-    std::string key;
-    for (int row = 0; row < rangeCount; ++row) {
-        directory::linkKey(ranges.Opsos[row].view(), ranges.Region[row].view(), key);
-        if (const auto it = firstLink.find(key); it != firstLink.end()) {
-            m_linkRows[static_cast<std::size_t>(row)] = it->second;
-        }
-    }
 }
 
 int RangeIndex::firstRow(std::uint32_t numberIndex) const {
     const auto run = std::upper_bound(m_runStarts.begin(), m_runStarts.end(), numberIndex) - 1;
     return m_runRows[static_cast<std::size_t>(run - m_runStarts.begin())];
+}
+
+RangeIndex::Bounds BoundsOf(std::string_view from, std::string_view to) {
+    return {directory::numbersBelow(from), directory::numbersUpTo(to)};
+}
+
+std::vector<RangeIndex::Bounds> RangeBounds(const directory::Directory& directory) {
+    const directory::RangeTable& ranges = directory.Ranges();
+    const int rangeCount = directory.rangeCount();
+    std::vector<RangeIndex::Bounds> bounds;
+    bounds.reserve(static_cast<std::size_t>(rangeCount));
+    for (int row = 0; row < rangeCount; ++row) {
+        bounds.push_back(BoundsOf(ranges.NumFrom[row].view(), ranges.NumTo[row].view()));
+    }
+    return bounds;
+}
+
+std::vector<int> FirstLinkRows(const directory::Directory& directory) {
+    const directory::RangeTable& ranges = directory.Ranges();
+    const directory::LinkTable& links = directory.Links();
+    const int rangeCount = directory.rangeCount();
+    const int linkCount = directory.linkCount();
+    std::unordered_map<std::string_view, int> firstLink;
+    for (int i = 0; i < linkCount; ++i) {
+        firstLink.emplace(links.LinkName[i].view(), i);
+    }
+    std::vector<int> linkRows(static_cast<std::size_t>(rangeCount), -1);
+    std::string key;
+    for (int row = 0; row < rangeCount; ++row) {
+        directory::linkKey(ranges.Opsos[row].view(), ranges.Region[row].view(), key);
+        if (const auto it = firstLink.find(key); it != firstLink.end()) {
+            linkRows[static_cast<std::size_t>(row)] = it->second;
+        }
+    }
+    return linkRows;
 }

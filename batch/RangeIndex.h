@@ -1,26 +1,42 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "Directory.h"
 
-// The answer of the range and link searches for every number at once, built from loaded
-// tables: the numbers split into runs that share their first containing row, and each row's
-// first link row. A lookup is then a binary search instead of a walk over every row; the
-// verdicts are those of the walk.
+// The answer of a first-match range search for every number at once: the numbers split into
+// runs that share their first containing row. A lookup is then a binary search instead of a
+// walk over every row; the answers are those of the walk. Built from each row's bounds in row
+// order, whether the rows come from the built-in table or from a registry file.
 class RangeIndex {
   public:
-    explicit RangeIndex(const directory::Directory& directory);
+    // The numbers a row holds: the indexes (NumberOrder.h) from `from` up to, not including,
+    // `toEnd`; empty when `toEnd` is not above `from`.
+    struct Bounds {
+        std::uint32_t from = 0;
+        std::uint32_t toEnd = 0;
+    };
 
-    // The first range row that holds the number with this index (NumberOrder.h), or -1.
+    explicit RangeIndex(std::span<const Bounds> rows);
+
+    // The first row that holds the number with this index, or -1.
     int firstRow(std::uint32_t numberIndex) const;
-    // The first link row whose key is the operator and region of the range row, or -1.
-    int linkRow(int rangeRow) const { return m_linkRows[static_cast<std::size_t>(rangeRow)]; }
 
   private:
     // Run i covers the numbers from m_runStarts[i] up to the next start.
     std::vector<std::uint32_t> m_runStarts;
     std::vector<int> m_runRows;
-    std::vector<int> m_linkRows;
 };
+
+// The numbers between two bound texts, compared as texts, as the walk compares them.
+RangeIndex::Bounds BoundsOf(std::string_view from, std::string_view to);
+
+// The bounds of the built-in range table's rows.
+std::vector<RangeIndex::Bounds> RangeBounds(const directory::Directory& directory);
+
+// For each built-in range row, the first link row whose key is the row's operator and
+// region, or -1; later link rows with the same key are never found.
+std::vector<int> FirstLinkRows(const directory::Directory& directory);

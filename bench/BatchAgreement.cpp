@@ -35,7 +35,8 @@ int main() {
     Directory d;
     d.LoadRanges(lists);
     d.LoadLinks(lists);
-    const RangeIndex index(d);
+    const RangeIndex index(RangeBounds(d));
+    const std::vector<int> linkRows = FirstLinkRows(d);
 
     std::vector<std::string> numbers;
     for (int row = 0; row < d.rangeCount(); ++row) {
@@ -61,7 +62,8 @@ int main() {
     std::size_t numberDifferences = 0;
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         const int row = index.firstRow(directory::numberIndex(numbers[i]));
-        if (row != rows[i] || (row >= 0 && index.linkRow(row) != reference::firstLinkRow(d, row))) {
+        if (row != rows[i] || (row >= 0 && linkRows[static_cast<std::size_t>(row)] !=
+                                               reference::firstLinkRow(d, row))) {
             if (++numberDifferences <= 5) {
                 std::fprintf(stderr, "differs: %s\n", numbers[i].c_str());
             }

@@ -4,12 +4,15 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "AllocationCounter.h"
 #include "BatchLookup.h"
 #include "BuiltinLists.h"
 #include "Directory.h"
+#include "GeneratedRegistry.h"
 #include "GeneratedTexts.h"
+#include "Registry.h"
 
 namespace {
 
@@ -70,6 +73,37 @@ void BM_BatchLookup(benchmark::State& state) {
         static_cast<double>(sink.bytes) / 1e6 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_BatchLookup)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Reading a registry of so many rows from memory, to its rows: the time per row should not
+// grow with the file.
+void BM_RegistryRead(benchmark::State& state) {
+    const std::string file = GeneratedRegistry(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        registry::Registry registry;
+        const registry::FileReport report = registry.read(file);
+        benchmark::DoNotOptimize(report.loaded);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["MB"] = static_cast<double>(file.size()) / 1e6;
+}
+BENCHMARK(BM_RegistryRead)->Arg(17'000)->Arg(170'000)->Unit(benchmark::kMillisecond);
+
+// The million texts answered from a 17,000-row registry, as BM_BatchLookup does from the
+// built-in directory.
+void BM_RegistryLookup(benchmark::State& state) {
+    registry::Registry registry;
+    registry.read(GeneratedRegistry(17'000));
+    BatchLookup batch(registry.rows());
+    const std::string& input = generatedInput();
+    CountingSink sink;
+    std::ostream out(&sink);
+    for (auto _ : state) {
+        std::istringstream in(input);
+        batch.LookUpLines(in, out);
+    }
+    state.SetItemsProcessed(state.iterations() * kTexts);
+}
+BENCHMARK(BM_RegistryLookup)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 // Times whole programs from outside, from start to exit, with their peak resident memory:
-//   time_runs RUNS [--stdin FILE] PROGRAM [--vs PROGRAM_B]
+//   time_runs RUNS [--stdin FILE] PROGRAM [ARG...] [--vs PROGRAM_B [ARG...]]
 // With --vs the two run in turn, A B A B ..., and their ratio is taken pair by pair, so that
 // a drift in the machine's speed during the runs does not move it. Output goes nowhere.
 // Prints one line of medians as JSON.
@@ -22,7 +22,7 @@ struct Run {
     long peakKb = 0;
 };
 
-Run runOnce(const std::string& program, const std::string& input) {
+Run runOnce(const std::vector<std::string>& command, const std::string& input) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -34,7 +34,12 @@ Run runOnce(const std::string& program, const std::string& input) {
         dup2(in, 0);
         dup2(out, 1);
         dup2(out, 2);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> argv;
+        for (const std::string& arg : command) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
         _exit(127);
     }
     int status = 0;
@@ -42,7 +47,7 @@ Run runOnce(const std::string& program, const std::string& input) {
     wait4(pid, &status, 0, &usage);
     const auto end = std::chrono::steady_clock::now();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "time_runs: %s failed\n", program.c_str());
+        std::fprintf(stderr, "time_runs: %s failed\n", command[0].c_str());
         std::exit(1);
     }
     return {std::chrono::duration<double>(end - start).count(), usage.ru_maxrss};
@@ -58,22 +63,28 @@ T median(std::vector<T> values) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: time_runs RUNS [--stdin FILE] PROGRAM [--vs PROGRAM_B]\n");
+        std::fprintf(stderr,
+                     "usage: time_runs RUNS [--stdin FILE] PROGRAM [ARG...] "
+                     "[--vs PROGRAM_B [ARG...]]\n");
         return 2;
     }
     const int runs = std::max(1, std::atoi(argv[1]));
     std::string input;
-    std::string a;
-    std::string b;
+    std::vector<std::string> a;
+    std::vector<std::string> b;
+    std::vector<std::string>* current = &a;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--stdin" && i + 1 < argc) {
+        if (arg == "--stdin" && i + 1 < argc && current->empty()) {
             input = argv[++i];
-        } else if (arg == "--vs" && i + 1 < argc) {
-            b = argv[++i];
+        } else if (arg == "--vs") {
+            current = &b;
         } else {
-            a = arg;
+            current->push_back(arg);
         }
+    }
+    if (a.empty()) {
+        return 2;
     }
     // One run of each first, not counted, so that both start from a warm disk cache.
     runOnce(a, input);

@@ -26,3 +26,26 @@ inline bool IsDigits(std::string_view text) {
 inline bool IsBlank(char c) {
     return static_cast<unsigned char>(c) <= 32;
 }
+
+// Well-formed UTF-8, up to four bytes a character.
+inline bool ValidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t len = lead < 0x80                             ? 1
+                                : lead >= 0xC2 && (lead & 0xE0) == 0xC0 ? 2
+                                : (lead & 0xF0) == 0xE0                 ? 3
+                                : lead <= 0xF4 && (lead & 0xF8) == 0xF0 ? 4
+                                                                        : 0;
+        if (len == 0 || i + len > text.size()) {
+            return false;
+        }
+        for (std::size_t k = 1; k < len; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        i += len;
+    }
+    return true;
+}

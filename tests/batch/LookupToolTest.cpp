@@ -1,6 +1,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <sys/wait.h>
@@ -13,16 +14,24 @@ namespace {
 struct Outcome {
     int status = -1;
     std::string out;
+    std::string err;
 };
 
-// Runs the installed-like tool through the shell, as a user would.
-Outcome RunTool(const std::string& arguments, const std::string& input = "") {
-    // CTest runs the cases in parallel processes: each needs its own input file.
+std::string Registry(const std::string& name) {
+    return std::string(SOTOSKOP_REGISTRY_FIXTURES) + "/" + name;
+}
+
+// Runs the installed-like tool through the shell, as a user would. With `apart`, standard
+// error is kept apart from the output; otherwise they are one.
+Outcome RunTool(const std::string& arguments, const std::string& input = "", bool apart = false) {
+    // CTest runs the cases in parallel processes: each needs its own files.
     const std::string inputFile =
         testing::TempDir() + "lookup_input_" + std::to_string(getpid()) + ".txt";
+    const std::string errorFile =
+        testing::TempDir() + "lookup_error_" + std::to_string(getpid()) + ".txt";
     std::ofstream(inputFile, std::ios::binary) << input;
-    const std::string command =
-        std::string(SOTOSKOP_LOOKUP) + " " + arguments + " <" + inputFile + " 2>&1";
+    const std::string command = std::string(SOTOSKOP_LOOKUP) + " " + arguments + " <" + inputFile +
+                                (apart ? " 2>" + errorFile : " 2>&1");
     Outcome result;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -34,6 +43,10 @@ Outcome RunTool(const std::string& arguments, const std::string& input = "") {
     }
     const int status = pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (apart) {
+        std::ifstream err(errorFile, std::ios::binary);
+        result.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+    }
     return result;
 }
 
@@ -68,11 +81,66 @@ TEST(LookupTool, Options) {
         {"--frobnicate", 2, "sotoskop-lookup: unknown option '--frobnicate'\nUsage:"},
         {"-x 9001234567", 2, "sotoskop-lookup: unknown option '-x'"},
         {"-- -9001234567", 0, "NotFound\t9001234567"},
+        {"--format csv 9001234567", 0,
+         "verdict,number,operator,region,date,site,sms,logo\nNotFound,9001234567,,,,,,\n"},
+        {"--format=jsonl abc", 0, "{\"verdict\":\"NoNumber\",\"number\":\"\",\"operator\":\"\""},
+        {"--format xml 9001234567", 2, "sotoskop-lookup: unknown format 'xml'"},
+        {"--registry", 2, "sotoskop-lookup: option '--registry' needs a value\nUsage:"},
+        {"9001234567 --help", 0, "NotFound\t9001234567\t\t\t\t\t\t\nNoNumber\t"},
     };
     for (const auto& c : cases) {
         const Outcome r = RunTool(c.arguments);
         EXPECT_EQ(r.status, c.status) << c.arguments;
         EXPECT_TRUE(r.out.starts_with(c.outputStart)) << c.arguments << ": " << r.out;
+    }
+}
+
+// Two files, the first with a bad row and a row outside 9xx, the second in Windows-1251:
+// the first row that holds a number answers, files in the order given.
+TEST(LookupTool, AnswersFromRegistryFilesInTheOrderGiven) {
+    const std::string texts = " '+7 (916) 050-00-00' 9771235500 9771245000 9000000000 abc";
+    const Outcome newFirst = RunTool("--registry " + Registry("def-9xx-2026.csv") + " --registry " +
+                                         Registry("def-9xx-2012.csv") + texts,
+                                     "", true);
+    EXPECT_EQ(newFirst.status, 0);
+    EXPECT_EQ(newFirst.out,
+              "Found\t9160500000\tПАО \"Мобильные ТелеСистемы\"\t"
+              "г. Москва и Московская область\tг. Москва\t7740000076\n"
+              "Found\t9771235500\tООО \"Т2 Мобайл\"\tРеспублика Татарстан\t"
+              "Казань; Набережные Челны\t7743895280\n"
+              "Found\t9771245000\tЗАО \"Смарт\"\tТатарстан\t\t\n"
+              "NotFound\t9000000000\n"
+              "NoNumber\n");
+    EXPECT_EQ(newFirst.err, Registry("def-9xx-2026.csv") + ":5: from '12400' is not 7 digits\n" +
+                                Registry("def-9xx-2026.csv") +
+                                ": 4 rows loaded, 1 skipped; 1 of them have codes outside "
+                                "900-999, which no mobile number matches\n" +
+                                Registry("def-9xx-2012.csv") + ": 2 rows loaded, 0 skipped\n");
+
+    const Outcome oldFirst = RunTool("--registry " + Registry("def-9xx-2012.csv") + " --registry " +
+                                         Registry("def-9xx-2026.csv") + texts,
+                                     "", true);
+    EXPECT_TRUE(oldFirst.out.starts_with("Found\t9160500000\tОАО \"Мегафон\"\tМосква\t\t\n"))
+        << oldFirst.out;
+}
+
+TEST(LookupTool, ARegistryThatCannotBeUsedStopsTheToolBeforeAnyAnswer) {
+    const struct {
+        std::string file;
+        std::string message;
+    } cases[] = {
+        {Registry("no-such-file.csv"), ": No such file or directory\n"},
+        {Registry("empty.csv"), ": no row could be read\n"},
+        {Registry("picture.png"), ": not a text file\n"},
+        {Registry(""), ": Is a directory\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = RunTool(
+            "--registry " + Registry("def-9xx-2026.csv") + " --registry " + c.file + " 9160000000",
+            "", true);
+        EXPECT_EQ(r.status, 2) << c.file;
+        EXPECT_EQ(r.out, "") << c.file;
+        EXPECT_TRUE(r.err.ends_with("sotoskop-lookup: " + c.file + c.message)) << r.err;
     }
 }
 

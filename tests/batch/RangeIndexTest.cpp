@@ -58,11 +58,13 @@ std::set<std::string> boundaryNumbers(const Directory& d) {
 }
 
 void expectSameAsScan(const Directory& d, const std::set<std::string>& numbers) {
-    const RangeIndex index(d);
+    const RangeIndex index(RangeBounds(d));
+    const std::vector<int> linkRows = FirstLinkRows(d);
     for (const auto& [number, row] : firstRows(d, numbers)) {
         ASSERT_EQ(index.firstRow(directory::numberIndex(number)), row) << number;
         if (row >= 0) {
-            ASSERT_EQ(index.linkRow(row), reference::firstLinkRow(d, row)) << number;
+            ASSERT_EQ(linkRows[static_cast<std::size_t>(row)], reference::firstLinkRow(d, row))
+                << number;
         }
     }
 }
@@ -97,15 +99,15 @@ TEST(RangeIndex, AgreesWithTheScanAtEveryBoundaryOfOverlappingRows) {
          "E R;http://e1.example/;;5\n"
          "E R;http://e2.example/;;6\n");
     expectSameAsScan(d, boundaryNumbers(d));
-    const RangeIndex index(d);
+    const RangeIndex index(RangeBounds(d));
     EXPECT_EQ(index.firstRow(directory::numberIndex("9120125000")), 0);
     EXPECT_EQ(index.firstRow(directory::numberIndex("9120250000")), 1);
-    EXPECT_EQ(index.linkRow(4), 1) << "the first of two link rows with one key";
+    EXPECT_EQ(FirstLinkRows(d)[4], 1) << "the first of two link rows with one key";
 }
 
 TEST(RangeIndex, EmptyTablesHoldNoNumber) {
     const Directory d;
-    const RangeIndex index(d);
+    const RangeIndex index(RangeBounds(d));
     EXPECT_EQ(index.firstRow(0), -1);
     EXPECT_EQ(index.firstRow(directory::kNumberCount - 1), -1);
 }

@@ -3,9 +3,35 @@
 #include <algorithm>
 #include <functional>
 
+#include "AnswerWriter.h"
 #include "Cp1251.h"
 
 namespace reference {
+
+// Each row, in row order, takes the numbers between its bounds that no earlier row took.
+std::vector<int> firstRows(const std::vector<std::pair<std::string, std::string>>& bounds,
+                           const std::vector<std::string>& sorted) {
+    std::vector<int> rows(sorted.size(), -1);
+    for (std::size_t row = 0; row < bounds.size(); ++row) {
+        const auto from = std::lower_bound(sorted.begin(), sorted.end(), bounds[row].first);
+        const auto to = std::upper_bound(sorted.begin(), sorted.end(), bounds[row].second);
+        for (auto it = from; it < to; ++it) {
+            int& first = rows[static_cast<std::size_t>(it - sorted.begin())];
+            if (first < 0) {
+                first = static_cast<int>(row);
+            }
+        }
+    }
+    return rows;
+}
+
+std::vector<int> firstRows(const directory::Directory& d, const std::vector<std::string>& sorted) {
+    std::vector<std::pair<std::string, std::string>> bounds;
+    for (int row = 0; row < d.rangeCount(); ++row) {
+        bounds.emplace_back(d.Ranges().NumFrom[row].view(), d.Ranges().NumTo[row].view());
+    }
+    return firstRows(bounds, sorted);
+}
 
 int firstRow(const directory::Directory& d, std::string_view numberText) {
     const directory::RangeTable& t = d.Ranges();
@@ -15,24 +41,6 @@ int firstRow(const directory::Directory& d, std::string_view numberText) {
         }
     }
     return -1;
-}
-
-// Each row, in table order, takes the numbers between its bounds that no earlier row took.
-std::vector<int> firstRows(const directory::Directory& d, const std::vector<std::string>& sorted) {
-    std::vector<int> rows(sorted.size(), -1);
-    for (int row = 0; row < d.rangeCount(); ++row) {
-        const auto from = std::lower_bound(sorted.begin(), sorted.end(),
-                                           d.Ranges().NumFrom[row].view(), std::less<>());
-        const auto to = std::upper_bound(sorted.begin(), sorted.end(), d.Ranges().NumTo[row].view(),
-                                         std::less<>());
-        for (auto it = from; it < to; ++it) {
-            int& first = rows[static_cast<std::size_t>(it - sorted.begin())];
-            if (first < 0) {
-                first = row;
-            }
-        }
-    }
-    return rows;
 }
 
 int firstLinkRow(const directory::Directory& d, int row) {
@@ -49,12 +57,19 @@ int firstLinkRow(const directory::Directory& d, int row) {
 
 std::string toolLine(directory::Directory& d, const std::string& utf8Text) {
     const directory::LookupResult r = d.LookupNumber(directory::Cp1251FromUtf8(utf8Text));
-    std::string line(directory::verdictName(r.Outcome));
-    for (const std::string& field :
-         {r.Number, r.Opsos, r.Region, r.Date, r.Link1, r.Link2, r.LogoIndex}) {
-        line += "\t" + field;
+    std::vector<std::string> texts;
+    for (const std::string& value : {r.Opsos, r.Region, r.Date, r.Link1, r.Link2, r.LogoIndex}) {
+        texts.push_back(directory::Utf8FromCp1251(value));
     }
-    return directory::Utf8FromCp1251(line) + "\n";
+    const std::vector<std::string_view> values(texts.begin(), texts.end());
+    const bool hasValues = r.Outcome == directory::Verdict::Found;
+    std::string line;
+    DirectoryAnswers(Format::Tsv)
+        .line(r.Outcome, r.Number,
+              hasValues ? std::span<const std::string_view>(values)
+                        : std::span<const std::string_view>(),
+              line);
+    return line;
 }
 
 }  // namespace reference

@@ -1,0 +1,178 @@
+#include "AnswerWriter.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr std::array<std::string_view, 2> kFirstColumns = {"verdict", "number"};
+
+}  // namespace
+
+std::optional<Format> FormatNamed(std::string_view name) {
+    if (name == "tsv") {
+        return Format::Tsv;
+    }
+    if (name == "csv") {
+        return Format::Csv;
+    }
+    if (name == "jsonl") {
+        return Format::Jsonl;
+    }
+    return std::nullopt;
+}
+
+AnswerWriter::AnswerWriter(Format format, std::vector<std::string_view> columns, bool tsvAlwaysFull)
+    : m_format(format), m_columns(std::move(columns)), m_tsvAlwaysFull(tsvAlwaysFull) {
+    if (m_format == Format::Tsv && !m_tsvAlwaysFull) {
+        m_emptyTail.push_back('\n');
+    } else {
+        tail(std::vector<std::string_view>(m_columns.size()), m_emptyTail);
+    }
+}
+
+void AnswerWriter::header(std::string& out) const {
+    if (m_format != Format::Csv) {
+        return;
+    }
+    for (const std::string_view name : kFirstColumns) {
+        out.append(name).push_back(',');
+    }
+    for (const std::string_view name : m_columns) {
+        out.append(name).push_back(',');
+    }
+    out.back() = '\n';
+}
+
+namespace {
+
+// Whether any character of the text is one that the format must write otherwise. One pass
+// without an early way out, which the compiler turns into a few wide comparisons.
+template <typename Special>
+bool anyOf(std::string_view text, Special special) {
+    unsigned any = 0;
+    for (const char c : text) {
+        any |= special(static_cast<unsigned char>(c));
+    }
+    return any != 0;
+}
+
+}  // namespace
+
+void AnswerWriter::value(std::string_view text, std::string& out) const {
+    switch (m_format) {
+        case Format::Tsv:
+            if (!anyOf(text, [](unsigned char c) { return unsigned{c < 0x20}; })) {
+                out.append(text);
+                return;
+            }
+            for (const char c : text) {
+                out.push_back(c == '\t' || c == '\r' || c == '\n' ? ' ' : c);
+            }
+            return;
+        case Format::Csv:
+            // Quoted only where it must be; a line break becomes a space, so that one text
+            // stays one line for line-based tools.
+            if (!anyOf(text, [](unsigned char c) {
+                    return unsigned{c == ','} | unsigned{c == '"'} | unsigned{c == '\r'} |
+                           unsigned{c == '\n'};
+                })) {
+                out.append(text);
+                return;
+            }
+            out.push_back('"');
+            for (const char c : text) {
+                if (c == '"') {
+                    out.push_back('"');
+                }
+                out.push_back(c == '\r' || c == '\n' ? ' ' : c);
+            }
+            out.push_back('"');
+            return;
+        case Format::Jsonl:
+            out.push_back('"');
+            if (!anyOf(text, [](unsigned char c) {
+                    return unsigned{c == '"'} | unsigned{c == '\\'} | unsigned{c < 0x20} |
+                           unsigned{c == 0x7F};
+                })) {
+                out.append(text).push_back('"');
+                return;
+            }
+            for (const char c : text) {
+                const auto u = static_cast<unsigned char>(c);
+                if (c == '"' || c == '\\') {
+                    out.push_back('\\');
+                    out.push_back(c);
+                } else if (u < 0x20 || u == 0x7F) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+                    out.append(escaped);
+                } else {
+                    out.push_back(c);
+                }
+            }
+            out.push_back('"');
+            return;
+    }
+}
+
+void AnswerWriter::tail(std::span<const std::string_view> values, std::string& out) const {
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        const std::string_view v = i < values.size() ? values[i] : std::string_view();
+        switch (m_format) {
+            case Format::Tsv:
+                out.push_back('\t');
+                break;
+            case Format::Csv:
+                out.push_back(',');
+                break;
+            case Format::Jsonl:
+                out.append(",\"").append(m_columns[i]).append("\":");
+                break;
+        }
+        value(v, out);
+    }
+    out.append(m_format == Format::Jsonl ? "}\n" : "\n");
+}
+
+void AnswerWriter::line(directory::Verdict verdict, std::string_view number,
+                        std::span<const std::string_view> values, std::string& out) const {
+    head(verdict, number, out);
+    tail(values, out);
+}
+
+void AnswerWriter::line(directory::Verdict verdict, std::string_view number, std::string_view tail,
+                        std::string& out) const {
+    head(verdict, number, out);
+    out.append(tail.empty() ? std::string_view(m_emptyTail) : tail);
+}
+
+void AnswerWriter::head(directory::Verdict verdict, std::string_view number,
+                        std::string& out) const {
+    const std::string_view name = directory::verdictName(verdict);
+    switch (m_format) {
+        case Format::Tsv:
+            out.append(name);
+            if (m_tsvAlwaysFull || !number.empty()) {
+                out.append(1, '\t').append(number);
+            }
+            break;
+        case Format::Csv:
+            out.append(name).append(1, ',').append(number);
+            break;
+        case Format::Jsonl:
+            out.append("{\"verdict\":\"")
+                .append(name)
+                .append("\",\"number\":\"")
+                .append(number)
+                .append(1, '"');
+            break;
+    }
+}
+
+AnswerWriter DirectoryAnswers(Format format) {
+    return AnswerWriter(format, {"operator", "region", "date", "site", "sms", "logo"}, true);
+}
+
+AnswerWriter RegistryAnswers(Format format) {
+    return AnswerWriter(format, {"operator", "region", "territory", "tax_number"}, false);
+}

@@ -1,0 +1,103 @@
+// The registry reader over arbitrary bytes: it never fails to finish, every row it gives is a
+// well-formed block with UTF-8 texts, every skipped line lies in the file, and the batch
+// lookup over the rows answers as a plain walk of them.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "BatchLookup.h"
+#include "FuzzCheck.h"
+#include "Registry.h"
+
+namespace {
+
+std::string Neighbour(const std::string& number, int step) {
+    const long long n = std::stoll(number) + step;
+    return std::to_string(n);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    registry::Registry registry;
+    const registry::FileReport report = registry.read(bytes);
+    const std::vector<registry::Row>& rows = registry.rows();
+
+    Require((report.status == registry::Status::Loaded) == (report.loaded > 0),
+            "loaded exactly when a row was read");
+    Require(rows.size() == report.loaded, "every row read is handed back");
+    Require(report.outsideMobile <= report.loaded, "rows outside 9xx are among those loaded");
+    const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+    std::size_t previous = 0;
+    for (const registry::Problem& p : report.skipped) {
+        Require(p.line > previous && p.line <= lines, "skipped lines in order, in the file");
+        Require(p.reason.find('\n') == std::string::npos && ValidUtf8(p.reason),
+                "a reason is one line of UTF-8");
+        previous = p.line;
+    }
+    for (const registry::Row& r : rows) {
+        Require(r.from.size() == 10 && r.to.size() == 10 && IsDigits(r.from) && IsDigits(r.to),
+                "bounds are ten digits");
+        Require(r.from.compare(0, 3, r.to, 0, 3) == 0 && r.from <= r.to,
+                "a block lies within its code, from before to");
+        for (const std::string_view text : {r.operatorName, r.region, r.territory, r.taxNumber}) {
+            Require(ValidUtf8(text), "texts are UTF-8");
+        }
+    }
+    if (rows.empty()) {
+        return 0;
+    }
+
+    // Each row's ends and the numbers just outside them, answered by the tool and by a walk.
+    std::vector<std::string> numbers;
+    for (std::size_t i = 0; i < std::min<std::size_t>(rows.size(), 64); ++i) {
+        for (const std::string& bound : {rows[i].from, rows[i].to}) {
+            for (const int step : {-1, 0, 1}) {
+                const std::string n = Neighbour(bound, step);
+                if (n.size() == 10 && n[0] == '9') {
+                    numbers.push_back(n);
+                }
+            }
+        }
+    }
+    std::string input;
+    for (const std::string& n : numbers) {
+        input.append(n).push_back('\n');
+    }
+    std::istringstream in(input);
+    std::ostringstream out;
+    BatchLookup batch(rows, Format::Jsonl);
+    batch.LookUpLines(in, out);
+    const std::string answers = out.str();
+    Require(ValidUtf8(answers), "answers are UTF-8");
+    std::istringstream lines_(answers);
+    std::string line;
+    for (const std::string& n : numbers) {
+        Require(static_cast<bool>(std::getline(lines_, line)), "one answer per number");
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const registry::Row& r) {
+            return r.from <= n && n <= r.to;
+        });
+        const std::string verdict = row == rows.end() ? "NotFound" : "Found";
+        Require(line.starts_with("{\"verdict\":\"" + verdict + "\",\"number\":\"" + n + "\""),
+                "the first row of a walk answers");
+        if (row != rows.end()) {
+            // The writer escapes, so compare the escaped form of the operator's first letters
+            // only where there is nothing to escape.
+            const std::string_view name = row->operatorName;
+            if (std::none_of(name.begin(), name.end(), [](char c) {
+                    return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20 ||
+                           c == 0x7F;
+                })) {
+                Require(
+                    line.find(",\"operator\":\"" + std::string(name) + "\",") != std::string::npos,
+                    "the first row's operator answers");
+            }
+        }
+    }
+    return 0;
+}

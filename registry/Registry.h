@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace registry {
+
+// One block of numbers as the registry lists it: the first and the last number of the block,
+// both inclusive, as ten-digit texts (the code and the seven-digit bound), and the texts that
+// describe it, in UTF-8 as read, held by the Registry the row belongs to. The last two are
+// empty in a file of six columns.
+struct Row {
+    std::string from;
+    std::string to;
+    std::string_view operatorName;
+    std::string_view region;
+    std::string_view territory;
+    std::string_view taxNumber;
+
+    friend bool operator==(const Row&, const Row&) = default;
+};
+
+// A record that was skipped, by the physical line (from 1) on which it starts.
+struct Problem {
+    std::size_t line = 0;
+    std::string reason;
+
+    friend bool operator==(const Problem&, const Problem&) = default;
+};
+
+enum class Status {
+    Loaded,      // at least one row was read
+    CannotOpen,  // the file could not be opened or read
+    NotText,     // binary data: a picture, a spreadsheet, UTF-16
+    BadHeader,   // a header without the columns the rows need
+    NoRows,      // text, but not one row could be read
+};
+
+// What reading one file gave. Rows are added only when the status is Loaded.
+struct FileReport {
+    Status status = Status::NoRows;
+    // Why the file was refused, for any status but Loaded.
+    std::string error;
+    std::vector<Problem> skipped;
+    std::size_t loaded = 0;
+    // Loaded rows whose code is not 900 to 999, which no mobile number can fall into.
+    std::size_t outsideMobile = 0;
+    bool header = false;
+    bool cp1251 = false;
+};
+
+// The rows of the registry files read so far, in file order, and the texts they point to.
+// Each distinct text is kept once: a registry repeats a few hundred names over thousands of
+// rows, and the memory a process touches is much of its start-up time.
+class Registry {
+  public:
+    Registry();
+    ~Registry();
+    Registry(Registry&&) noexcept;
+    Registry& operator=(Registry&&) noexcept;
+
+    // Reads the semicolon-separated registry from its bytes (UTF-8 with or without a
+    // byte-order mark, or Windows-1251) and adds its rows after those read before.
+    FileReport read(std::string_view bytes);
+    // The same from a file.
+    FileReport readFile(const std::string& path);
+
+    const std::vector<Row>& rows() const { return m_rows; }
+
+  private:
+    std::string_view keep(std::string_view text);
+
+    std::vector<Row> m_rows;
+    std::vector<std::unique_ptr<char[]>> m_chunks;
+    char* m_free = nullptr;
+    std::size_t m_room = 0;
+    std::unordered_set<std::string_view> m_kept;
+    // Whether the file being read may hold broken UTF-8 in the texts it keeps.
+    bool m_checkTexts = false;
+};
+
+}  // namespace registry

@@ -1,0 +1,188 @@
+#include "Registry.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Cp1251.h"
+
+namespace registry {
+
+void PrintTo(const Row& r, std::ostream* os) {
+    *os << r.from << ".." << r.to << " [" << r.operatorName << "] [" << r.region << "] ["
+        << r.territory << "] [" << r.taxNumber << "]";
+}
+
+void PrintTo(const Problem& p, std::ostream* os) {
+    *os << p.line << ": " << p.reason;
+}
+
+}  // namespace registry
+
+namespace {
+
+using registry::Problem;
+using registry::Row;
+using registry::Status;
+
+constexpr const char* kHeader6 = "АВС/ DEF;От;До;Емкость;Оператор;Регион\n";
+constexpr const char* kHeader8 = "АВС/ DEF;От;До;Емкость;Оператор;Регион;Территория ГАР;ИНН\r\n";
+
+struct ReadCase {
+    const char* name;
+    std::string bytes;
+    std::vector<Row> rows;
+    std::vector<Problem> skipped = {};
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Reading : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(Reading, GivesTheRowsAndNamesTheLinesItSkipped) {
+    const ReadCase& c = GetParam();
+    registry::Registry registry;
+    ASSERT_EQ(registry.read("999;0000000;0000000;1;Before;R\n").status, Status::Loaded);
+    const registry::FileReport report = registry.read(c.bytes);
+    EXPECT_EQ(report.status, Status::Loaded) << report.error;
+    std::vector<Row> rows = registry.rows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front().operatorName, "Before");
+    rows.erase(rows.begin());  // rows are added after those read before
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(report.skipped, c.skipped);
+    EXPECT_EQ(report.loaded, c.rows.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Registry, Reading,
+    testing::Values(
+        ReadCase{"SixColumnHeader",
+                 std::string(kHeader6) + "916;0000000;0999999;1000000;ПАО \"МТС\";Москва\n",
+                 {{"9160000000", "9160999999", "ПАО \"МТС\"", "Москва", "", ""}}},
+        ReadCase{
+            "EightColumnHeaderWithByteOrderMarkAndCrLf",
+            "\xEF\xBB\xBF" + std::string(kHeader8) +
+                "977;1230000;1239999;10000;ООО \"Т2 Мобайл\";Татарстан;г. Казань;7743895280\r\n",
+            {{"9771230000", "9771239999", "ООО \"Т2 Мобайл\"", "Татарстан", "г. Казань",
+              "7743895280"}}},
+        ReadCase{"NoHeaderByPosition",
+                 "916;0000000;0000009;10;A;R\n"
+                 "977;0000000;0000009;10;B;R2;T;123\n",
+                 {{"9160000000", "9160000009", "A", "R", "", ""},
+                  {"9770000000", "9770000009", "B", "R2", "T", "123"}}},
+        ReadCase{"ReorderedHeaderWithAColumnOfItsOwn",
+                 "ИНН;регион;Примечание;до;ОПЕРАТОР;от;DEF;Ёмкость\n"
+                 "7740000076;Москва;x;0999999;МТС;0000000;916;1000000\n",
+                 {{"9160000000", "9160999999", "МТС", "Москва", "", "7740000076"}}},
+        ReadCase{"WindowsCodePage",
+                 directory::Cp1251FromUtf8("916;0000000;0000009;10;ОАО \"Вымпелком\";Москва\r\n"),
+                 {{"9160000000", "9160000009", "ОАО \"Вымпелком\"", "Москва", "", ""}}},
+        ReadCase{"ByteOrderMarkWithABrokenByte",
+                 "\xEF\xBB\xBF"
+                 "916;0000000;0000009;10;Оп\xFF;Москва\n",
+                 {{"9160000000", "9160000009", "Оп\xEF\xBF\xBD", "Москва", "", ""}}},
+        ReadCase{"QuotedAsSpreadsheetsSaveThem",
+                 std::string(kHeader8) +
+                     "\"977\";\"1230000\";\"1239999\";10000;\"ООО \"\"Т2 Мобайл\"\"\";"
+                     "\"Казань; Челны\";\"две\r\nстроки\";  \"7743895280\"  \r\n"
+                     "  977 ; 0000000 ;0000009; 10 ;  \"Оп\" ООО ; \"R\";;\n",
+                 {{"9771230000", "9771239999", "ООО \"Т2 Мобайл\"", "Казань; Челны",
+                   "две\r\nстроки", "7743895280"},
+                  {"9770000000", "9770000009", "\"Оп\" ООО", "R", "", ""}}},
+        ReadCase{"OutsideTheCodePageKeptAsWritten",
+                 "916;0000000;0000009;10;Опера́тор 漢字 €;Ўзбекистон\n",
+                 {{"9160000000", "9160000009", "Опера́тор 漢字 €", "Ўзбекистон", "", ""}}},
+        ReadCase{"BlankLinesAndEmptyRowsPassQuietly",
+                 std::string(kHeader6) + "\n;;;;;\r\n  \n916;0000000;0000009;10;A;R\n\n",
+                 {{"9160000000", "9160000009", "A", "R", "", ""}}},
+        ReadCase{"EveryBadRowOnItsPhysicalLine",
+                 std::string(kHeader6) +
+                     "916;0000000;0000009;10;\"два\nстроки\";R\n"  // lines 2 and 3
+                     "916;0000000;0000009;10;A\n"                  // 4
+                     "91;0000000;0000009;10;A;R\n"                 // 5
+                     "9a6;0000000;0000009;10;A;R\n"                // 6
+                     "916;000000;0000009;10;A;R\n"                 // 7
+                     "916;0000000;00000090;10;A;R\n"               // 8
+                     "916;0000010;0000009;10;A;R\n"                // 9
+                     "916;0000000;0000009;10;A;R;T;1\n"            // 10
+                     "916;0000010;0000010;1;B;R\n",                // 11
+                 {{"9160000000", "9160000009", "два\nстроки", "R", "", ""},
+                  {"9160000010", "9160000010", "B", "R", "", ""}},
+                 {{4, "5 fields, expected 6"},
+                  {5, "code '91' is not 3 digits"},
+                  {6, "code '9a6' is not 3 digits"},
+                  {7, "from '000000' is not 7 digits"},
+                  {8, "to '00000090' is not 7 digits"},
+                  {9, "from 0000010 is after to 0000009"},
+                  {10, "8 fields, expected 6"}}},
+        ReadCase{"ReasonsQuoteShortUtf8",
+                 "\xEF\xBB\xBF" + std::string(kHeader6) +
+                     "91\xFF;0000000;0000009;10;A;R\n"
+                     "916;ноль-ноль-ноль-ноль-ноль;0000009;10;A;R\n"
+                     "916;0000000;0000009;10;A;R\n",
+                 {{"9160000000", "9160000009", "A", "R", "", ""}},
+                 {{2, "code '91\xEF\xBF\xBD' is not 3 digits"},
+                  {3, "from 'ноль-ноль-нол...' is not 7 digits"}}},
+        ReadCase{"WrongFieldCountWithoutAHeader",
+                 "916;0000000;0000009;10;A;R;T\n916;0000000;0000009;10;A;R\n",
+                 {{"9160000000", "9160000009", "A", "R", "", ""}},
+                 {{1, "7 fields, expected 6 or 8"}}}),
+    [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+struct RefusedCase {
+    const char* name;
+    std::string bytes;
+    Status status;
+    std::string error;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Refusing : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(Refusing, AFileWithoutRowsIsAnErrorAndAddsNothing) {
+    const RefusedCase& c = GetParam();
+    registry::Registry registry;
+    const registry::FileReport report = registry.read(c.bytes);
+    EXPECT_EQ(report.status, c.status);
+    EXPECT_EQ(report.error, c.error);
+    EXPECT_TRUE(registry.rows().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Registry, Refusing,
+    testing::Values(
+        RefusedCase{"Empty", "", Status::NoRows, "no row could be read"},
+        RefusedCase{"HeaderOnly", kHeader8, Status::NoRows, "no row could be read"},
+        RefusedCase{"OnlyBadRows", "916;1;2;3;4;5\n", Status::NoRows, "no row could be read"},
+        RefusedCase{"Binary", std::string("PK\x03\x04\x14\x00\x06\x00", 8), Status::NotText,
+                    "not a text file"},
+        RefusedCase{"HeaderWithoutOperator", "АВС/ DEF;От;До;Емкость;Регион\n916;0;0;0;R\n",
+                    Status::BadHeader, "line 1: the header has no column 'Оператор'"}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+TEST(Registry, CountsTheRowsNoMobileNumberCanMatch) {
+    registry::Registry registry;
+    const registry::FileReport report = registry.read(
+        "812;0000000;9999999;1;A;R\n916;0000000;0000009;10;A;R\n"
+        "495;0000000;9999999;1;A;R\n");
+    EXPECT_EQ(report.loaded, 3u);
+    EXPECT_EQ(report.outsideMobile, 2u);
+}
+
+TEST(Registry, AMissingFileCannotBeOpened) {
+    registry::Registry registry;
+    const registry::FileReport report =
+        registry.readFile(testing::TempDir() + "no-such-registry.csv");
+    EXPECT_EQ(report.status, Status::CannotOpen);
+    EXPECT_EQ(report.error, "No such file or directory");
+}
+
+}  // namespace
