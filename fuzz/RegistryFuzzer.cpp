@@ -82,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto row = std::find_if(rows.begin(), rows.end(), [&](const registry::Row& r) {
             return r.from <= n && n <= r.to;
         });
-        const std::string verdict = row == rows.end() ? "NotFound" : "Found";
+        const std::string verdict(directory::verdictName(
+            row == rows.end() ? directory::Verdict::NotFound : directory::Verdict::Found));
         Require(line.starts_with("{\"verdict\":\"" + verdict + "\",\"number\":\"" + n + "\""),
                 "the first row of a walk answers");
         if (row != rows.end()) {
