@@ -34,11 +34,11 @@ constexpr int kFoundSound = 2;
 constexpr QColor kGrey{128, 128, 128};
 constexpr char kHintProperty[] = "sotoskopHint";
 
-QString FromDirectory(std::string_view text) {
+QString FromCp1251(std::string_view text) {
     return QString::fromStdString(directory::Utf8FromCp1251(text));
 }
 
-std::string ToDirectory(const QString& text) {
+std::string ToCp1251(const QString& text) {
     return directory::Cp1251FromUtf8(text.toStdString());
 }
 
@@ -419,7 +419,7 @@ void Tf::btnStartClick() {
 
     const QString text = edtPhone->text();
     LoadDirectory();
-    const directory::LookupResult result = Dir.LookupNumber(ToDirectory(text));
+    const directory::LookupResult result = Dir.LookupNumber(ToCp1251(text));
     switch (result.Outcome) {
         case directory::Verdict::Credits:
             PresentCredits();
@@ -430,7 +430,7 @@ void Tf::btnStartClick() {
             break;
         case directory::Verdict::NotFound:
             ClearInfo();
-            lblPhone->setText(QStringLiteral("+7 ") + FromDirectory(result.Number));
+            lblPhone->setText(QStringLiteral("+7 ") + FromCp1251(result.Number));
             lblOpsos->setText(kUnknownOperator);
             break;
         case directory::Verdict::Found:
@@ -445,12 +445,12 @@ void Tf::PresentFound(const directory::LookupResult& result) {
     // The first failure of the handler is the one shown.
     Status error;
     if (result.LinkFound) {
-        lblLink1->setJump(FromDirectory(result.Link1));
-        lblLink2->setJump(FromDirectory(result.Link2));
+        lblLink1->setJump(FromCp1251(result.Link1));
+        lblLink2->setJump(FromCp1251(result.Link2));
         if (result.LogoIndex.empty()) {
             LImage2->hide();
         } else {
-            const QString logo = FromDirectory(result.LogoIndex);
+            const QString logo = FromCp1251(result.LogoIndex);
             bool isNumber = false;
             const int number = logo.toInt(&isNumber);
             if (!isNumber) {
@@ -461,7 +461,7 @@ void Tf::PresentFound(const directory::LookupResult& result) {
                 LImage2->hide();
             } else {
                 LImage2->setListIndex(number - 1);
-                LImage2->setAccessibleName(FromDirectory(result.Opsos));
+                LImage2->setAccessibleName(FromCp1251(result.Opsos));
                 LImage2->show();
             }
         }
@@ -472,10 +472,10 @@ void Tf::PresentFound(const directory::LookupResult& result) {
     if (error.ok()) {
         error = std::move(played);
     }
-    lblPhone->setText(FromDirectory(Dir.groupedNumber(result.Number)));
-    lblOpsos->setText(FromDirectory(result.Opsos));
-    lblRegion->setText(FromDirectory(result.Region));
-    lblDate->setText(FromDirectory(result.Date));
+    lblPhone->setText(FromCp1251(Dir.groupedNumber(result.Number)));
+    lblOpsos->setText(FromCp1251(result.Opsos));
+    lblRegion->setText(FromCp1251(result.Region));
+    lblDate->setText(FromCp1251(result.Date));
     Report(error);
 }
 

@@ -94,7 +94,7 @@ long ResidentKb() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-QString FromDirectory(std::string_view text) {
+QString FromCp1251(std::string_view text) {
     return QString::fromStdString(directory::Utf8FromCp1251(text));
 }
 
@@ -323,18 +323,18 @@ QString SoakTest::mismatch() {
             phone = text.isEmpty() ? QString() : Tf::kInvalidNumber;
             break;
         case directory::Verdict::NotFound:
-            phone = u"+7 "_qs + FromDirectory(r.Number);
+            phone = u"+7 "_qs + FromCp1251(r.Number);
             opsos = Tf::kUnknownOperator;
             break;
         case directory::Verdict::Found: {
-            const QString p = FromDirectory(r.Number);
+            const QString p = FromCp1251(r.Number);
             phone = u"+7 %1 %2 %3"_qs.arg(p.left(3), p.mid(3, 3), p.mid(6));
-            opsos = FromDirectory(r.Opsos);
-            region = FromDirectory(r.Region);
-            date = FromDirectory(r.Date);
+            opsos = FromCp1251(r.Opsos);
+            region = FromCp1251(r.Region);
+            date = FromCp1251(r.Date);
             link1 = r.LinkFound && !r.Link1.empty();
             link2 = r.LinkFound && !r.Link2.empty();
-            const int number = r.LinkFound ? FromDirectory(r.LogoIndex).toInt() : 0;
+            const int number = r.LinkFound ? FromCp1251(r.LogoIndex).toInt() : 0;
             logo = number >= 1 && number <= m_logoCount ? number - 1 : -1;
             break;
         }
@@ -355,9 +355,9 @@ QString SoakTest::mismatch() {
          tf.lblVersion->text()},
         {"lblLink1 shown", QString::number(link1), QString::number(shown(tf.lblLink1))},
         {"lblLink2 shown", QString::number(link2), QString::number(shown(tf.lblLink2))},
-        {"lblLink1 target", link1 ? FromDirectory(r.Link1) : QString(),
+        {"lblLink1 target", link1 ? FromCp1251(r.Link1) : QString(),
          link1 ? tf.lblLink1->Jump() : QString()},
-        {"lblLink2 target", link2 ? FromDirectory(r.Link2) : QString(),
+        {"lblLink2 target", link2 ? FromCp1251(r.Link2) : QString(),
          link2 ? tf.lblLink2->Jump() : QString()},
         {"logo", QString::number(logo),
          QString::number(shown(tf.LImage2) ? tf.LImage2->ListIndex() : -1)},
