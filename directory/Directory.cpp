@@ -155,17 +155,17 @@ LookupResult Directory::LookupNumber(std::string_view text) {
         ++row;
     }
     if (row == rangeCount()) {
-        return {.Outcome = Verdict::NotFound, .Number = Phone};
+        return {.Outcome = Verdict::NotFound, .Phone = Phone};
     }
     FoundOpsos.assign(ranges.Opsos[row].view());
     FoundRegion.assign(ranges.Region[row].view());
     FoundDate.assign(ranges.RegDate[row].view());
 
     LookupResult result{.Outcome = Verdict::Found,
-                        .Number = Phone,
+                        .Phone = Phone,
                         .Opsos = FoundOpsos,
                         .Region = FoundRegion,
-                        .Date = FoundDate};
+                        .RegDate = FoundDate};
     linkKey(FoundOpsos, FoundRegion, m_key);
     const LinkTable& links = *m_links;
     for (std::int32_t i = 0; i < linkCount(); ++i) {

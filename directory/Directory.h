@@ -48,11 +48,11 @@ std::string_view verdictName(Verdict verdict);
 struct LookupResult {
     Verdict Outcome = Verdict::NoNumber;
     // The number text, for Found and NotFound.
-    std::string Number;
+    std::string Phone;
     // The first range row that holds the number, for Found.
     std::string Opsos;
     std::string Region;
-    std::string Date;
+    std::string RegDate;
     // The first link row whose key is that operator and region, for Found.
     bool LinkFound = false;
     std::string Link1;

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const directory::LookupResult r = dir.LookupNumber(text);
-    const std::string& phone = r.Number;
+    const std::string& phone = r.Phone;
     using directory::Verdict;
 
     Require(!r.LinkFound || r.Outcome == Verdict::Found, "only a found range has links");

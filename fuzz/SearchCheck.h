@@ -11,14 +11,14 @@ inline void CheckSearch(const directory::Directory& dir, const directory::Lookup
     if (r.Outcome != Verdict::Found && r.Outcome != Verdict::NotFound) {
         return;
     }
-    const int row = reference::firstRow(dir, r.Number);
+    const int row = reference::firstRow(dir, r.Phone);
     Require((r.Outcome == Verdict::Found) == (row >= 0), "found exactly when a row holds it");
     if (row < 0) {
         return;
     }
     const directory::RangeTable& ranges = dir.Ranges();
     Require(r.Opsos == ranges.Opsos[row].view() && r.Region == ranges.Region[row].view() &&
-                r.Date == ranges.RegDate[row].view(),
+                r.RegDate == ranges.RegDate[row].view(),
             "the first row that holds the number wins");
     const int link = reference::firstLinkRow(dir, row);
     Require(r.LinkFound == (link >= 0), "a link row exactly when one has the key");

@@ -430,7 +430,7 @@ void Tf::btnStartClick() {
             break;
         case directory::Verdict::NotFound:
             ClearInfo();
-            lblPhone->setText(QStringLiteral("+7 ") + FromCp1251(result.Number));
+            lblPhone->setText(QStringLiteral("+7 ") + FromCp1251(result.Phone));
             lblOpsos->setText(kUnknownOperator);
             break;
         case directory::Verdict::Found:
@@ -472,10 +472,10 @@ void Tf::PresentFound(const directory::LookupResult& result) {
     if (error.ok()) {
         error = std::move(played);
     }
-    lblPhone->setText(FromCp1251(Dir.groupedNumber(result.Number)));
+    lblPhone->setText(FromCp1251(Dir.groupedNumber(result.Phone)));
     lblOpsos->setText(FromCp1251(result.Opsos));
     lblRegion->setText(FromCp1251(result.Region));
-    lblDate->setText(FromCp1251(result.Date));
+    lblDate->setText(FromCp1251(result.RegDate));
     Report(error);
 }
 

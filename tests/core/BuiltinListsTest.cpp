@@ -509,7 +509,7 @@ TEST_F(BuiltinDirectory, KnownNumbers) {
             EXPECT_EQ(r.Region, *c.region) << c.number;
         }
         if (c.date) {
-            EXPECT_EQ(r.Date, *c.date) << c.number;
+            EXPECT_EQ(r.RegDate, *c.date) << c.number;
         }
     }
     EXPECT_EQ(s_directory->LookupNumber("9001234567").Outcome, Verdict::NotFound);

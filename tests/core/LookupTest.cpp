@@ -13,7 +13,7 @@ void PrintTo(const Verdict& v, std::ostream* os) {
 
 void PrintTo(const LookupResult& r, std::ostream* os) {
     PrintTo(r.Outcome, os);
-    *os << " " << r.Number << " [" << r.Opsos << "|" << r.Region << "|" << r.Date
+    *os << " " << r.Phone << " [" << r.Opsos << "|" << r.Region << "|" << r.RegDate
         << "] link=" << r.LinkFound << " [" << r.Link1 << "|" << r.Link2 << "|" << r.LogoIndex
         << "]";
 }
@@ -81,7 +81,7 @@ TEST_F(Lookup, ExtractsTheNumberFromWhatWasTyped) {
     for (const auto& c : cases) {
         const LookupResult r = d.LookupNumber(c.text);
         EXPECT_EQ(r.Outcome, c.outcome) << c.text;
-        EXPECT_EQ(r.Number, c.number) << c.text;
+        EXPECT_EQ(r.Phone, c.number) << c.text;
     }
 }
 
@@ -106,33 +106,33 @@ TEST_F(Lookup, FirstContainingRowWinsWithInclusiveBounds) {
 
 TEST_F(Lookup, TakesTheFirstLinkRowWithTheExactKey) {
     EXPECT_EQ(d.LookupNumber("9123450000"), (LookupResult{.Outcome = Verdict::Found,
-                                                          .Number = "9123450000",
+                                                          .Phone = "9123450000",
                                                           .Opsos = "Op A",
                                                           .Region = "Reg A",
-                                                          .Date = "01.01.2001",
+                                                          .RegDate = "01.01.2001",
                                                           .LinkFound = true,
                                                           .Link1 = "http://a.example/",
                                                           .Link2 = "http://sms.a.example/",
                                                           .LogoIndex = "4"}));
     EXPECT_EQ(d.LookupNumber("9120100000"), (LookupResult{.Outcome = Verdict::Found,
-                                                          .Number = "9120100000",
+                                                          .Phone = "9120100000",
                                                           .Opsos = "New",
                                                           .Region = "R1",
-                                                          .Date = "07.12.2010",
+                                                          .RegDate = "07.12.2010",
                                                           .LinkFound = true,
                                                           .Link2 = "http://sms.new.example/"}));
     EXPECT_EQ(d.LookupNumber("9510000000"), (LookupResult{.Outcome = Verdict::Found,
-                                                          .Number = "9510000000",
+                                                          .Phone = "9510000000",
                                                           .Opsos = "Nolink",
                                                           .Region = "Reg",
-                                                          .Date = "02.02.2002"}));
+                                                          .RegDate = "02.02.2002"}));
 }
 
 TEST_F(Lookup, FiveFieldRowHasNoRegionDateOrLink) {
     // Its key ends in the blank before the empty region; the link row's key was trimmed.
     EXPECT_EQ(
         d.LookupNumber("9019675555"),
-        (LookupResult{.Outcome = Verdict::Found, .Number = "9019675555", .Opsos = "ZAO D Pskov"}));
+        (LookupResult{.Outcome = Verdict::Found, .Phone = "9019675555", .Opsos = "ZAO D Pskov"}));
 }
 
 // The lookup keeps the texts of the last found range; an answer of another verdict never
@@ -140,7 +140,7 @@ TEST_F(Lookup, FiveFieldRowHasNoRegionDateOrLink) {
 TEST_F(Lookup, OtherVerdictsCarryNothingOfAnEarlierFind) {
     ASSERT_EQ(d.LookupNumber("9123450000").Outcome, Verdict::Found);
     EXPECT_EQ(d.LookupNumber("9000000000"),
-              (LookupResult{.Outcome = Verdict::NotFound, .Number = "9000000000"}));
+              (LookupResult{.Outcome = Verdict::NotFound, .Phone = "9000000000"}));
     EXPECT_EQ(d.LookupNumber("author"), LookupResult{.Outcome = Verdict::Credits});
     EXPECT_EQ(d.LookupNumber(""), LookupResult{.Outcome = Verdict::NoNumber});
 }

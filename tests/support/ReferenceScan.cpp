@@ -58,14 +58,14 @@ int firstLinkRow(const directory::Directory& d, int row) {
 std::string toolLine(directory::Directory& d, const std::string& utf8Text) {
     const directory::LookupResult r = d.LookupNumber(directory::Cp1251FromUtf8(utf8Text));
     std::vector<std::string> texts;
-    for (const std::string& value : {r.Opsos, r.Region, r.Date, r.Link1, r.Link2, r.LogoIndex}) {
+    for (const std::string& value : {r.Opsos, r.Region, r.RegDate, r.Link1, r.Link2, r.LogoIndex}) {
         texts.push_back(directory::Utf8FromCp1251(value));
     }
     const std::vector<std::string_view> values(texts.begin(), texts.end());
     const bool hasValues = r.Outcome == directory::Verdict::Found;
     std::string line;
     DirectoryAnswers(Format::Tsv)
-        .line(r.Outcome, r.Number,
+        .line(r.Outcome, r.Phone,
               hasValues ? std::span<const std::string_view>(values)
                         : std::span<const std::string_view>(),
               line);

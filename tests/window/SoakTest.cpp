@@ -323,15 +323,15 @@ QString SoakTest::mismatch() {
             phone = text.isEmpty() ? QString() : Tf::kInvalidNumber;
             break;
         case directory::Verdict::NotFound:
-            phone = u"+7 "_qs + FromCp1251(r.Number);
+            phone = u"+7 "_qs + FromCp1251(r.Phone);
             opsos = Tf::kUnknownOperator;
             break;
         case directory::Verdict::Found: {
-            const QString p = FromCp1251(r.Number);
+            const QString p = FromCp1251(r.Phone);
             phone = u"+7 %1 %2 %3"_qs.arg(p.left(3), p.mid(3, 3), p.mid(6));
             opsos = FromCp1251(r.Opsos);
             region = FromCp1251(r.Region);
-            date = FromCp1251(r.Date);
+            date = FromCp1251(r.RegDate);
             link1 = r.LinkFound && !r.Link1.empty();
             link2 = r.LinkFound && !r.Link2.empty();
             const int number = r.LinkFound ? FromCp1251(r.LogoIndex).toInt() : 0;
