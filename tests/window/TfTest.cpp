@@ -251,6 +251,9 @@ void TfTest::startState() {
 }
 
 void TfTest::picturesClearOnlyTheirCornerColour() {
+    // The author's picture is read when the credits first show.
+    QVERIFY(m_tf->img2->pixmap().isNull());
+    type(u"Автор"_qs);
     const std::pair<QLabel*, const char*> pictures[] = {{m_tf->img1, ":/media/img1.bmp"},
                                                         {m_tf->img2, ":/media/img2.bmp"}};
     for (const auto& [label, path] : pictures) {
