@@ -38,14 +38,32 @@ constexpr std::string_view kLinkRow = R"(^(.*?);(.*?);(.*?);(.*?)$)";
 
 }  // namespace
 
-Directory::Directory()
-    : m_ranges(std::make_unique<RangeTable>()),
-      m_links(std::make_unique<LinkTable>()),
-      m_places(std::make_unique<RowPlaces>()) {}
+Directory::Directory() = default;
+
+RangeTable& Directory::ranges() const {
+    if (!m_ranges) {
+        m_ranges = std::make_unique<RangeTable>();
+    }
+    return *m_ranges;
+}
+
+LinkTable& Directory::links() const {
+    if (!m_links) {
+        m_links = std::make_unique<LinkTable>();
+    }
+    return *m_links;
+}
+
+Directory::RowPlaces& Directory::places() const {
+    if (!m_places) {
+        m_places = std::make_unique<RowPlaces>();
+    }
+    return *m_places;
+}
 
 void Directory::placeRow(std::int32_t row) {
-    m_places->from[row] = numbersBelow(m_ranges->NumFrom[row].view());
-    m_places->toEnd[row] = numbersUpTo(m_ranges->NumTo[row].view());
+    places().from[row] = numbersBelow(ranges().NumFrom[row].view());
+    places().toEnd[row] = numbersUpTo(ranges().NumTo[row].view());
 }
 
 // A field keeps its old value when the extraction fails, as the helper leaves its variable.
@@ -70,7 +88,7 @@ void Directory::LoadRanges(const StringList& list) {
         count =
             static_cast<std::int32_t>(std::min<std::size_t>(item->Lines.size(), kRangeCapacity));
         TableCount[0] = count;
-        RangeTable& t = *m_ranges;
+        RangeTable& t = ranges();
         for (; i < count; ++i) {
             const std::string_view line = item->Lines[static_cast<std::size_t>(i)];
             Extract(kDefCode, kFirstGroup, line, t.DefCode[i]);
@@ -102,7 +120,7 @@ void Directory::LoadLinks(const StringList& list) {
         const auto count =
             static_cast<std::int32_t>(std::min<std::size_t>(item->Lines.size(), kLinkCapacity));
         TableCount[1] = count;
-        LinkTable& t = *m_links;
+        LinkTable& t = links();
         for (std::int32_t i = 0; i < count; ++i) {
             const std::string_view line = item->Lines[static_cast<std::size_t>(i)];
             Extract(kLinkRow, R"(\1)", line, t.LinkName[i]);
@@ -135,40 +153,40 @@ LookupResult Directory::LookupNumber(std::string_view text) {
         return {.Outcome = *decided};
     }
 
-    const RangeTable& ranges = *m_ranges;
+    const RangeTable& table = ranges();
     const std::string_view phone = Phone;
     std::int32_t row = 0;
     const std::int32_t rangeCount = std::min(TableCount[0], kRangeCapacity);
     // Linear, first match wins: the list order decides between overlapping blocks.
     if (isNumberText(phone)) {
         const std::uint32_t number = numberIndex(phone);
-        const RowPlaces& places = *m_places;
-        while (row < rangeCount && !(places.from[row] <= number && number < places.toEnd[row])) {
+        const RowPlaces& place = places();
+        while (row < rangeCount && !(place.from[row] <= number && number < place.toEnd[row])) {
             ++row;
         }
     } else {
         while (row < rangeCount &&
-               !(ranges.NumFrom[row].view() <= phone && phone <= ranges.NumTo[row].view())) {
+               !(table.NumFrom[row].view() <= phone && phone <= table.NumTo[row].view())) {
             ++row;
         }
     }
     if (row == rangeCount) {
         return {.Outcome = Verdict::NotFound};
     }
-    FoundOpsos.assign(ranges.Opsos[row].view());
-    FoundRegion.assign(ranges.Region[row].view());
-    FoundDate.assign(ranges.RegDate[row].view());
+    FoundOpsos.assign(table.Opsos[row].view());
+    FoundRegion.assign(table.Region[row].view());
+    FoundDate.assign(table.RegDate[row].view());
 
     LookupResult result{.Outcome = Verdict::Found};
     m_key.assign(FoundOpsos).append(1, ' ').append(FoundRegion);
-    const LinkTable& links = *m_links;
+    const LinkTable& linkTable = links();
     const std::int32_t linkCount = std::min(TableCount[1], kLinkCapacity);
     for (std::int32_t i = 0; i < linkCount; ++i) {
-        if (links.LinkName[i].view() == m_key) {
+        if (linkTable.LinkName[i].view() == m_key) {
             result.LinkFound = true;
-            result.Link1.assign(links.Link1[i].view());
-            result.Link2.assign(links.Link2[i].view());
-            result.LogoIndex.assign(links.LogoIndex[i].view());
+            result.Link1.assign(linkTable.Link1[i].view());
+            result.Link2.assign(linkTable.Link2[i].view());
+            result.LogoIndex.assign(linkTable.LogoIndex[i].view());
             break;
         }
     }

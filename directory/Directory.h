@@ -70,8 +70,8 @@ class Directory {
     // text to search for. For callers that search the ranges in a way of their own.
     std::optional<Verdict> readPhone(std::string_view text);
 
-    const RangeTable& Ranges() const { return *m_ranges; }
-    const LinkTable& Links() const { return *m_links; }
+    const RangeTable& Ranges() const { return ranges(); }
+    const LinkTable& Links() const { return links(); }
 
     PerlRegEx PRE;
     // The range count first, the link count second.
@@ -89,15 +89,21 @@ class Directory {
 
     void placeRow(std::int32_t row);
 
-    std::unique_ptr<RangeTable> m_ranges;
-    std::unique_ptr<LinkTable> m_links;
     // Each row's bounds placed among the number texts (NumberOrder.h), kept with the row's
     // texts, so that the scan compares integers.
     struct RowPlaces {
         std::array<std::uint32_t, kRangeCapacity> from{};
         std::array<std::uint32_t, kRangeCapacity> toEnd{};
     };
-    std::unique_ptr<RowPlaces> m_places;
+    // The tables, some 400 kB, are made, empty, when first used: a window that shows before
+    // it loads them does not pay for clearing that memory first.
+    RangeTable& ranges() const;
+    LinkTable& links() const;
+    RowPlaces& places() const;
+
+    mutable std::unique_ptr<RangeTable> m_ranges;
+    mutable std::unique_ptr<LinkTable> m_links;
+    mutable std::unique_ptr<RowPlaces> m_places;
     std::string m_scratch;
     std::string m_key;
 };
