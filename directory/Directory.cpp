@@ -56,14 +56,32 @@ constexpr std::string_view kLinkRow = R"(^(.*?);(.*?);(.*?);(.*?)$)";
 
 }  // namespace
 
-Directory::Directory()
-    : m_ranges(std::make_unique<RangeTable>()),
-      m_links(std::make_unique<LinkTable>()),
-      m_places(std::make_unique<RowPlaces>()) {}
+Directory::Directory() = default;
+
+RangeTable& Directory::rangeTable() const {
+    if (!m_ranges) {
+        m_ranges = std::make_unique<RangeTable>();
+    }
+    return *m_ranges;
+}
+
+LinkTable& Directory::linkTable() const {
+    if (!m_links) {
+        m_links = std::make_unique<LinkTable>();
+    }
+    return *m_links;
+}
+
+Directory::RowPlaces& Directory::rowPlaces() const {
+    if (!m_places) {
+        m_places = std::make_unique<RowPlaces>();
+    }
+    return *m_places;
+}
 
 void Directory::placeRow(std::int32_t row) {
-    m_places->from[row] = numbersBelow(m_ranges->NumFrom[row].view());
-    m_places->toEnd[row] = numbersUpTo(m_ranges->NumTo[row].view());
+    rowPlaces().from[row] = numbersBelow(rangeTable().NumFrom[row].view());
+    rowPlaces().toEnd[row] = numbersUpTo(rangeTable().NumTo[row].view());
 }
 
 // A field keeps its old value when the extraction fails, as the helper leaves its variable;
@@ -86,7 +104,7 @@ void Directory::LoadRanges(const StringList& list) {
     const auto count =
         static_cast<std::int32_t>(std::min<std::size_t>(item->Lines.size(), kRangeCapacity));
     m_tableCount[0] = count;
-    RangeTable& t = *m_ranges;
+    RangeTable& t = rangeTable();
     for (std::int32_t i = 0; i < count; ++i) {
         const std::string_view line = item->Lines[static_cast<std::size_t>(i)];
         Extract(kDefCode, kFirstGroup, line, t.DefCode[i]);
@@ -111,7 +129,7 @@ void Directory::LoadLinks(const StringList& list) {
     const auto count =
         static_cast<std::int32_t>(std::min<std::size_t>(item->Lines.size(), kLinkCapacity));
     m_tableCount[1] = count;
-    LinkTable& t = *m_links;
+    LinkTable& t = linkTable();
     for (std::int32_t i = 0; i < count; ++i) {
         const std::string_view line = item->Lines[static_cast<std::size_t>(i)];
         Extract(kLinkRow, R"(\1)", line, t.LinkName[i]);
@@ -146,10 +164,10 @@ LookupResult Directory::LookupNumber(std::string_view text) {
         return {.Outcome = *reading.decided};
     }
 
-    const RangeTable& ranges = *m_ranges;
+    const RangeTable& ranges = rangeTable();
     // Linear, first match wins: the list order decides between overlapping blocks.
     const std::uint32_t number = numberIndex(Phone);
-    const RowPlaces& places = *m_places;
+    const RowPlaces& places = rowPlaces();
     std::int32_t row = 0;
     while (row < rangeCount() && !(places.from[row] <= number && number < places.toEnd[row])) {
         ++row;
@@ -167,7 +185,7 @@ LookupResult Directory::LookupNumber(std::string_view text) {
                         .Region = FoundRegion,
                         .RegDate = FoundDate};
     linkKey(FoundOpsos, FoundRegion, m_key);
-    const LinkTable& links = *m_links;
+    const LinkTable& links = linkTable();
     for (std::int32_t i = 0; i < linkCount(); ++i) {
         if (links.LinkName[i].view() == m_key) {
             result.LinkFound = true;

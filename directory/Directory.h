@@ -94,8 +94,8 @@ class Directory {
     // A number text written for display: "+7 912 345 6789".
     std::string groupedNumber(std::string_view numberText);
 
-    const RangeTable& Ranges() const { return *m_ranges; }
-    const LinkTable& Links() const { return *m_links; }
+    const RangeTable& Ranges() const { return rangeTable(); }
+    const LinkTable& Links() const { return linkTable(); }
     // The range count first, the link count second; never beyond the tables' capacities.
     const std::array<std::int32_t, 2>& TableCount() const { return m_tableCount; }
     int rangeCount() const { return m_tableCount[0]; }
@@ -117,15 +117,21 @@ class Directory {
     std::string FoundRegion;
     std::string FoundDate;
 
-    std::unique_ptr<RangeTable> m_ranges;
-    std::unique_ptr<LinkTable> m_links;
     // Each row's bounds placed among the number texts (NumberOrder.h), kept with the row's
     // texts, so that the scan compares integers.
     struct RowPlaces {
         std::array<std::uint32_t, kRangeCapacity> from{};
         std::array<std::uint32_t, kRangeCapacity> toEnd{};
     };
-    std::unique_ptr<RowPlaces> m_places;
+    // The tables, some 400 kB, are made, empty, when first used: a window that shows before
+    // it loads them does not pay for clearing that memory first.
+    RangeTable& rangeTable() const;
+    LinkTable& linkTable() const;
+    RowPlaces& rowPlaces() const;
+
+    mutable std::unique_ptr<RangeTable> m_ranges;
+    mutable std::unique_ptr<LinkTable> m_links;
+    mutable std::unique_ptr<RowPlaces> m_places;
     std::string m_scratch;
     std::string m_key;
 };

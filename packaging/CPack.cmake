@@ -25,5 +25,8 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # plugins.
 # scripts/package --check installs without recommended packages to keep this honest.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's Wayland platform lets the window run natively on a Wayland desktop; without it the
+# program runs there through XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
 
 include(CPack)

@@ -27,20 +27,32 @@ install(FILES ${PROJECT_SOURCE_DIR}/resources/fonts/LICENSE
 
 # Manual pages go in compressed, as distributions ship them; -n keeps the bytes free of
 # timestamps so that two builds give the same package.
+# So is the package's changelog, which Debian names changelog.Debian.gz.
 find_program(GZIP_EXECUTABLE gzip)
 set(sotoskop_man_pages)
-foreach(page sotoskop.1 sotoskop-lookup.1)
+set(sotoskop_changelog ${CMAKE_CURRENT_LIST_DIR}/changelog)
+foreach(page sotoskop.1 sotoskop-lookup.1 changelog)
     if(GZIP_EXECUTABLE)
-        set(staged ${CMAKE_CURRENT_BINARY_DIR}/man/${page})
+        set(staged ${CMAKE_CURRENT_BINARY_DIR}/packaging/${page})
         add_custom_command(OUTPUT ${staged}.gz
             COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/${page} ${staged}
             COMMAND ${GZIP_EXECUTABLE} -9nf ${staged}
             DEPENDS ${CMAKE_CURRENT_LIST_DIR}/${page}
             VERBATIM)
-        list(APPEND sotoskop_man_pages ${staged}.gz)
+        set(page ${staged}.gz)
     else()
-        list(APPEND sotoskop_man_pages ${CMAKE_CURRENT_LIST_DIR}/${page})
+        set(page ${CMAKE_CURRENT_LIST_DIR}/${page})
+    endif()
+    if(page MATCHES "/changelog(\\.gz)?$")
+        set(sotoskop_changelog ${page})
+    else()
+        list(APPEND sotoskop_man_pages ${page})
     endif()
 endforeach()
-add_custom_target(sotoskop_man_pages ALL DEPENDS ${sotoskop_man_pages})
+add_custom_target(sotoskop_man_pages ALL DEPENDS ${sotoskop_man_pages} ${sotoskop_changelog})
 install(FILES ${sotoskop_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+get_filename_component(sotoskop_changelog_ext ${sotoskop_changelog} LAST_EXT)
+install(FILES ${sotoskop_changelog} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/sotoskop
+    RENAME changelog.Debian${sotoskop_changelog_ext})
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME sotoskop)

@@ -1,5 +1,7 @@
 #include "Fonts.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -53,11 +55,19 @@ LineMetrics ReadLineMetrics(const QFont& font) {
             qMax(0, qRound(lineGap * scale))};
 }
 
-QString registerFont(const QString& path) {
-    const QByteArray data = ReadResource(path);
-    if (data.isEmpty()) {
-        return {};
+// The window draws with its built-in fonts alone. Reading the system's font configuration
+// (dozens of files) and listing every installed font took a sixth of the start; an empty
+// configuration does neither. Must come before the toolkit's first use of a font.
+void useOnlyBuiltinFonts() {
+    FcConfig* config = FcConfigCreate();
+    if (config) {
+        // The library keeps a reference of its own to the current configuration.
+        FcConfigSetCurrent(config);
+        FcConfigDestroy(config);
     }
+}
+
+QString registerFont(const QByteArray& data) {
     const int id = QFontDatabase::addApplicationFontFromData(data);
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     return families.isEmpty() ? QString() : families.first();
@@ -67,8 +77,14 @@ QString registerFont(const QString& path) {
 
 QString LoadBuiltinFonts() {
     static const QString family = [] {
-        const QString regular = registerFont(QStringLiteral(":/fonts/tahoma.ttf"));
-        const QString bold = registerFont(QStringLiteral(":/fonts/tahomabd.ttf"));
+        const QByteArray regularData = ReadResource(QStringLiteral(":/fonts/tahoma.ttf"));
+        const QByteArray boldData = ReadResource(QStringLiteral(":/fonts/tahomabd.ttf"));
+        if (regularData.isEmpty() && boldData.isEmpty()) {
+            return QString();
+        }
+        useOnlyBuiltinFonts();
+        const QString regular = regularData.isEmpty() ? QString() : registerFont(regularData);
+        const QString bold = boldData.isEmpty() ? QString() : registerFont(boldData);
         return regular.isEmpty() ? bold : regular;
     }();
     return family;

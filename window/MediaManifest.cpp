@@ -6,7 +6,12 @@
 
 std::vector<MediaManifestEntry> ReadManifest(const QByteArray& text, const QString& list) {
     std::vector<MediaManifestEntry> entries;
+    // Most lines belong to other lists; they are passed over before they are taken apart.
+    const QByteArray key = list.toUtf8() + ';';
     for (QByteArray line : text.split('\n')) {
+        if (!line.startsWith(key)) {
+            continue;
+        }
         if (line.endsWith('\r')) {
             line.chop(1);
         }

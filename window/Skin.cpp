@@ -1,8 +1,14 @@
 #include "Skin.h"
 
 #include <QApplication>
-#include <QStyle>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QPushButton>
 #include <QStyleFactory>
+#include <QStyleOptionFrame>
+#include <utility>
 
 #include "Fonts.h"
 #include "MediaResources.h"
@@ -20,16 +26,103 @@ constexpr QColor kGrayText{109, 109, 109};
 constexpr QColor kInfoBackground{255, 255, 225};
 constexpr QColor kPurple{128, 0, 128};
 
+constexpr QColor kEditBorder{127, 157, 185};
+constexpr QColor kEditHoverBorder{60, 95, 200};
+constexpr QColor kEditFocusBorder{0, 0, 255};
+constexpr QColor kEditDisabledBorder{180, 191, 214};
+// One pixel of border and two of padding either side of the text.
+constexpr QMargins kEditContents{3, 1, 3, 1};
+
+// Fusion, with the edits drawn in code: a style sheet on the application sends every control
+// of the window through the sheet's style, which cost a twentieth of the start, when the edits
+// are all it skins on the first paint. Menus, buttons and tooltips, which come later, take the
+// sheet on themselves as they are polished.
+class SkinStyle : public QProxyStyle {
+  public:
+    SkinStyle(QStyle* base, QString sheet) : QProxyStyle(base), m_sheet(std::move(sheet)) {}
+
+    using QProxyStyle::polish;
+    void polish(QWidget* widget) override {
+        QProxyStyle::polish(widget);
+        if (qobject_cast<QLineEdit*>(widget) != nullptr) {
+            // The border follows the mouse.
+            widget->setAttribute(Qt::WA_Hover);
+        } else if (m_sheet.isEmpty() || widget->styleSheet() == m_sheet) {
+            return;
+        } else if (widget->inherits("QTipLabel")) {
+            // The toolkit gives each tooltip an empty sheet of its own when it shows, so that
+            // it looks up its owner's sheets; the skin's takes its place.
+            widget->setStyleSheet(m_sheet);
+        } else if (widget->styleSheet().isEmpty() &&
+                   (qobject_cast<QMenu*>(widget) != nullptr ||
+                    qobject_cast<QPushButton*>(widget) != nullptr)) {
+            widget->setStyleSheet(m_sheet);
+        }
+    }
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_DefaultFrameWidth && qobject_cast<const QLineEdit*>(widget) != nullptr) {
+            return 1;
+        }
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+    QRect subElementRect(SubElement element, const QStyleOption* option,
+                         const QWidget* widget) const override {
+        if (element == SE_LineEditContents) {
+            return option->rect - kEditContents;
+        }
+        return QProxyStyle::subElementRect(element, option, widget);
+    }
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_PanelLineEdit) {
+            painter->fillRect(option->rect, option->palette.base());
+            const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+            if (frame != nullptr && frame->lineWidth > 0) {
+                drawEditBorder(option, painter);
+            }
+            return;
+        }
+        if (element == PE_FrameLineEdit) {
+            drawEditBorder(option, painter);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+  private:
+    static void drawEditBorder(const QStyleOption* option, QPainter* painter) {
+        QColor colour = kEditBorder;
+        if (!option->state.testFlag(State_Enabled)) {
+            colour = kEditDisabledBorder;
+        } else if (option->state.testFlag(State_HasFocus)) {
+            colour = kEditFocusBorder;
+        } else if (option->state.testFlag(State_MouseOver)) {
+            colour = kEditHoverBorder;
+        }
+        drawBorder(option->rect, colour, painter);
+    }
+
+    static void drawBorder(const QRect& r, const QColor& colour, QPainter* painter) {
+        painter->fillRect(QRect(r.left(), r.top(), r.width(), 1), colour);
+        painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), colour);
+        painter->fillRect(QRect(r.left(), r.top(), 1, r.height()), colour);
+        painter->fillRect(QRect(r.right(), r.top(), 1, r.height()), colour);
+    }
+
+    QString m_sheet;
+};
+
 }  // namespace
 
 void Skin::apply(QApplication& app) {
     // Fusion draws the same on every platform and leaves the shading of frames to the palette.
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) {
-        app.setStyle(style);
-    }
+    app.setStyle(new SkinStyle(QStyleFactory::create(QStringLiteral("Fusion")), styleSheet()));
     app.setPalette(palette());
     app.setFont(TahomaFont(kFormFontPixels));
-    app.setStyleSheet(styleSheet());
 }
 
 QPalette Skin::palette() {

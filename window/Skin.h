@@ -7,16 +7,16 @@
 class QApplication;
 
 // The look of the whole program: a light skin in the system button-face grey with navy and
-// blue accents. Edits, buttons, menus and tooltips take it from the built-in style sheet;
-// panels and bevel lines draw their shaded edges from the skin's palette.
+// blue accents. Edits are drawn in code; buttons, menus and tooltips take the built-in style
+// sheet on themselves; panels and bevel lines draw their shaded edges from the skin's palette.
 class Skin {
   public:
     static constexpr QColor kButtonFace{240, 240, 240};
     static constexpr QColor kNavy{0, 0, 128};
     static constexpr QColor kBlue{0, 0, 255};
 
-    // Gives the application the skin's base style, palette, style sheet and the built-in
-    // Tahoma at 11 px as its font. Call once, before the window is built.
+    // Gives the application the skin's style, palette and the built-in Tahoma at 11 px as its
+    // font. Call once, before the window is built.
     static void apply(QApplication& app);
 
     static QPalette palette();

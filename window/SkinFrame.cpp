@@ -18,8 +18,6 @@ constexpr int kButtonRight = 4;
 constexpr int kButtonGap = 2;
 constexpr int kIconSize = 16;
 constexpr int kIconLeft = 6;
-// Long enough to bridge the pauses between the window system's move steps.
-constexpr int kSettleMs = 200;
 
 constexpr QColor kInactiveOutline{128, 128, 128};
 constexpr QColor kSeparator{127, 157, 185};
@@ -69,13 +67,6 @@ SkinFrame::SkinFrame(QWidget* parent)
     m_minimise->setObjectName(QStringLiteral("minimiseButton"));
     connect(m_close, &QAbstractButton::clicked, this, &QWidget::close);
     connect(m_minimise, &QAbstractButton::clicked, this, &QWidget::showMinimized);
-
-    m_settleTimer.setSingleShot(true);
-    m_settleTimer.setInterval(kSettleMs);
-    connect(&m_settleTimer, &QTimer::timeout, this, [this] {
-        m_systemMove = false;
-        snapToWorkArea();
-    });
 }
 
 void SkinFrame::centreOnScreen() {
@@ -142,10 +133,14 @@ void SkinFrame::mousePressEvent(QMouseEvent* event) {
         QWidget::mousePressEvent(event);
         return;
     }
-    m_systemMove = false;
-    if (QWindow* handle = windowHandle(); handle && handle->startSystemMove()) {
-        m_systemMove = true;
-        return;
+    // Where the program places its own window (X11), it moves it itself and snaps at every
+    // step: a window manager's move tells the program nothing until it ends, so a snap could
+    // only follow as a jump. Under Wayland only the compositor moves windows, and places them
+    // as it likes.
+    if (!placesOwnWindow()) {
+        if (QWindow* handle = windowHandle(); handle && handle->startSystemMove()) {
+            return;
+        }
     }
     m_dragOffset = event->globalPosition().toPoint() - pos();
 }
@@ -169,18 +164,15 @@ void SkinFrame::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
-void SkinFrame::moveEvent(QMoveEvent* event) {
-    if (m_systemMove) {
-        m_settleTimer.start();
-    }
-    QWidget::moveEvent(event);
-}
-
 void SkinFrame::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange) {
         update();
     }
     QWidget::changeEvent(event);
+}
+
+bool SkinFrame::placesOwnWindow() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 QRect SkinFrame::workArea() const {
@@ -189,15 +181,4 @@ QRect SkinFrame::workArea() const {
         target = screen();
     }
     return target ? target->availableGeometry() : QRect();
-}
-
-void SkinFrame::snapToWorkArea() {
-    const QRect area = workArea();
-    if (area.isEmpty()) {
-        return;
-    }
-    const QPoint snapped = snapPosition(geometry(), area);
-    if (snapped != pos()) {
-        move(snapped);
-    }
 }

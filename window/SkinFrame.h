@@ -4,7 +4,6 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
-#include <QTimer>
 #include <QWidget>
 #include <optional>
 
@@ -14,7 +13,8 @@ class TitleButton;
 // a title bar without caption, with minimise and close buttons, around the client area that
 // holds the window's controls. It moves by its title bar, snaps to the edges of the work area
 // and centres itself on the screen when first shown. The window title still names the
-// program's task bar entry; the frame never paints it.
+// program's task bar entry; the frame never paints it. Under Wayland the compositor moves the
+// window and decides where it goes: it is neither centred nor snapped there.
 class SkinFrame : public QWidget {
     Q_OBJECT
 
@@ -45,17 +45,18 @@ class SkinFrame : public QWidget {
 
     void setVisible(bool visible) override;
 
+    // Whether the window system lets the program place its windows; Wayland does not.
+    static bool placesOwnWindow();
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
 
   private:
     QRect workArea() const;
-    void snapToWorkArea();
 
     QWidget* m_client;
     QIcon m_titleIcon;
@@ -63,8 +64,5 @@ class SkinFrame : public QWidget {
     TitleButton* m_close;
     // Cursor position relative to the window while we move it ourselves.
     std::optional<QPoint> m_dragOffset;
-    // The window system moves the window; snap once it has come to rest.
-    bool m_systemMove = false;
-    QTimer m_settleTimer;
     bool m_shownOnce = false;
 };

@@ -277,7 +277,7 @@ void Tf::CreateControls() {
     img1->setAccessibleName(QStringLiteral("Мобильный телефон"));
     img2 = new QLabel(p);
     img2->setGeometry(482, 17, 140, 187);
-    img2->setPixmap(TransparentPicture(QStringLiteral(":/media/img2.bmp")));
+    // The author's picture shows only with the credits; it is read when they first show.
     img2->setToolTip(QStringLiteral("Автор программы"));
     img2->setAccessibleName(img2->toolTip());
     img2->hide();
@@ -480,6 +480,9 @@ void Tf::PresentFound(const directory::LookupResult& result) {
 }
 
 void Tf::PresentCredits() {
+    if (img2->pixmap().isNull()) {
+        img2->setPixmap(TransparentPicture(QStringLiteral(":/media/img2.bmp")));
+    }
     img1->hide();
     img2->show();
     SetCaption(lblVersion, kCreditsText);

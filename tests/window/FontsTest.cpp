@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
@@ -58,6 +59,13 @@ void FontsTest::initTestCase() {
     m_family = LoadBuiltinFonts();
     QVERIFY2(!m_family.isEmpty(), "the built-in fonts did not register");
     QCOMPARE(LoadBuiltinFonts(), m_family);
+    // The system's fonts stay unread: reading them doubled the cost of the fonts at start. The
+    // toolkit lists its generic names whatever fonts there are.
+    QStringList families = QFontDatabase::families();
+    families.removeIf([](const QString& family) {
+        return family == u"Monospace"_qs || family == u"Sans Serif"_qs || family == u"Serif"_qs;
+    });
+    QCOMPARE(families, QStringList{m_family});
 }
 
 void FontsTest::resolvesToBuiltInFamily_data() {

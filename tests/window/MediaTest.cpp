@@ -8,6 +8,7 @@
 #include "BitmapList.h"
 #include "MediaManifest.h"
 #include "MediaResources.h"
+#include "Pictures.h"
 #include "SoundOutput.h"
 #include "WaveImage.h"
 #include "WaveList.h"
@@ -64,6 +65,7 @@ class MediaTest : public QObject {
     void pictures();
     void windowIconShowsNothing();
     void picturesAreStoredCompressed();
+    void picturesReadAsTheToolkitReadsThem();
 };
 
 void MediaTest::banners() {
@@ -193,6 +195,37 @@ void MediaTest::picturesAreStoredCompressed() {
         QVERIFY2(resource.isValid(), qPrintable(file));
         QVERIFY2(resource.compressionAlgorithm() != QResource::NoCompression, qPrintable(file));
     }
+}
+
+// The program reads its own plain bitmaps; every one must come out as the toolkit's reader gives
+// it, and a kind it leaves to that reader (rows stored top down) still reads.
+void MediaTest::picturesReadAsTheToolkitReadsThem() {
+    QStringList files = {u"media/img1.bmp"_qs, u"media/img2.bmp"_qs};
+    const QByteArray manifest = ReadResource(kMediaManifest);
+    for (const QString& list : {u"GL1"_qs, u"GL2"_qs}) {
+        for (const MediaManifestEntry& entry : ReadManifest(manifest, list)) {
+            files.push_back(entry.File);
+        }
+    }
+    for (const QString& file : files) {
+        const QString path = u":/"_qs + file;
+        const QImage expected =
+            QImage::fromData(ReadResource(path), "BMP").convertToFormat(QImage::Format_RGB32);
+        QVERIFY2(!expected.isNull(), qPrintable(file));
+        QCOMPARE(ReadPicture(path, "BMP"), expected);
+    }
+
+    QByteArray topDown = ReadResource(u":/media/img1.bmp"_qs);
+    qToLittleEndian<qint32>(-qFromLittleEndian<qint32>(topDown.constData() + 22),
+                            topDown.data() + 22);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"top-down.bmp"_qs);
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(topDown);
+    out.close();
+    QCOMPARE(ReadPicture(path, "BMP").convertToFormat(QImage::Format_RGB32),
+             ReadPicture(u":/media/img1.bmp"_qs, "BMP").mirrored());
 }
 
 QTEST_MAIN(MediaTest)

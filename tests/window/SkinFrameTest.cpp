@@ -14,13 +14,16 @@ QAbstractButton* Button(SkinFrame& frame, const char* name) {
 }
 
 // A press at a point of the frame, a move of the cursor to a point of the screen, a release.
-void Drag(SkinFrame& frame, QPoint pressAt, QPoint releaseAtGlobal) {
+// Returns where the window was while the button was still down.
+QPoint Drag(SkinFrame& frame, QPoint pressAt, QPoint releaseAtGlobal) {
     QTest::mousePress(&frame, Qt::LeftButton, {}, pressAt);
     const QPoint local = frame.mapFromGlobal(releaseAtGlobal);
     QMouseEvent move(QEvent::MouseMove, local, releaseAtGlobal, Qt::NoButton, Qt::LeftButton,
                      Qt::NoModifier);
     QApplication::sendEvent(&frame, &move);
+    const QPoint held = frame.pos();
     QTest::mouseRelease(&frame, Qt::LeftButton, {}, frame.mapFromGlobal(releaseAtGlobal));
+    return held;
 }
 
 }  // namespace
@@ -187,7 +190,8 @@ void SkinFrameTest::dragSnapsToWorkArea() {
     const QPoint area = frame.screen()->availableGeometry().topLeft();
 
     const QPoint grip(200, 10);
-    Drag(frame, grip, area + wanted + grip);
+    // Snapped while it moves, so that nothing jumps once the button is let go.
+    QCOMPARE(Drag(frame, grip, area + wanted + grip), area + expected);
     QCOMPARE(frame.pos(), area + expected);
 }
 

@@ -91,7 +91,7 @@ class SkinTest : public QObject {
   private slots:
     void initTestCase();
     void init();
-    void setsFontPaletteAndSheet();
+    void setsFontPaletteAndStyle();
     void controlPixels_data();
     void controlPixels();
     void prefixShowsItsText();
@@ -108,9 +108,14 @@ void SkinTest::init() {
                                             QRegularExpression::CaseInsensitiveOption));
 }
 
-void SkinTest::setsFontPaletteAndSheet() {
+void SkinTest::setsFontPaletteAndStyle() {
     QVERIFY(!Skin::styleSheet().isEmpty());
-    QCOMPARE(qApp->styleSheet(), Skin::styleSheet());
+    // The sheet goes on the controls that take it, never on the whole application: that would
+    // send every control through the sheet's style.
+    QVERIFY(qApp->styleSheet().isEmpty());
+    QPushButton button;
+    button.ensurePolished();
+    QCOMPARE(button.styleSheet(), Skin::styleSheet());
     const QFontInfo font(QApplication::font());
     QCOMPARE(font.family(), LoadBuiltinFonts());
     QCOMPARE(font.pixelSize(), 11);

@@ -381,6 +381,9 @@ void TfTest::bevelsAreSingleLoweredLines() {
 }
 
 void TfTest::picturesClearOnlyTheirCornerColour() {
+    // The author's picture is read when the credits first show.
+    QVERIFY(m_c->img2->pixmap().isNull());
+    type(u"Автор"_qs);
     const std::pair<QLabel*, const char*> pictures[] = {{m_c->img1, ":/media/img1.bmp"},
                                                         {m_c->img2, ":/media/img2.bmp"}};
     for (const auto& [label, path] : pictures) {
