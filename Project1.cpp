@@ -31,8 +31,8 @@ int main(int /*argc*/, char** argv) {
     // The PNG twin of the application icon: its reader is built in, where the icon format's
     // would be loaded as a plugin before the window can show.
     SotoskopApplication::setWindowIcon(
-        QIcon(QPixmap::fromImage(ReadPicture(QStringLiteral(":/media/icons/app.png"), "PNG"))));
-    LoadBuiltinFonts();
+        QIcon(QPixmap::fromImage(readPicture(QStringLiteral(":/media/icons/app.png"), "PNG"))));
+    loadBuiltinFonts();
     Skin::apply(app);
 
     DesktopLinkOpener opener;
@@ -47,8 +47,8 @@ int main(int /*argc*/, char** argv) {
     // The sound stack loads while the user reads the window, in time for the first key.
     // Without it the program is silent, as on a machine without a sound device; only whoever
     // started it from a terminal is told why.
-    AfterFirstPaint(f, [audio] {
-        if (const Status loaded = audio->Load(); !loaded) {
+    afterFirstPaint(f, [audio] {
+        if (const Status loaded = audio->load(); !loaded) {
             qWarning("%s", loaded.message().c_str());
         }
     });

@@ -8,7 +8,7 @@ constexpr std::array<std::string_view, 2> kFirstColumns = {"verdict", "number"};
 
 }  // namespace
 
-std::optional<Format> FormatNamed(std::string_view name) {
+std::optional<Format> formatNamed(std::string_view name) {
     if (name == "tsv") {
         return Format::Tsv;
     }
@@ -169,10 +169,10 @@ void AnswerWriter::head(directory::Verdict verdict, std::string_view number,
     }
 }
 
-AnswerWriter DirectoryAnswers(Format format) {
+AnswerWriter directoryAnswers(Format format) {
     return AnswerWriter(format, {"operator", "region", "date", "site", "sms", "logo"}, true);
 }
 
-AnswerWriter RegistryAnswers(Format format) {
+AnswerWriter registryAnswers(Format format) {
     return AnswerWriter(format, {"operator", "region", "territory", "tax_number"}, false);
 }

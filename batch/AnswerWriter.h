@@ -12,7 +12,7 @@
 enum class Format { Tsv, Csv, Jsonl };
 
 // The format named on the command line (tsv, csv, jsonl), if it is one.
-std::optional<Format> FormatNamed(std::string_view name);
+std::optional<Format> formatNamed(std::string_view name);
 
 // Writes answer lines, one per text, in one of the formats: tab-separated, CSV (RFC 4180, a
 // header row) or JSON lines. Every line is verdict, number and the columns the answers have;
@@ -52,6 +52,6 @@ class AnswerWriter {
 };
 
 // The answers of the built-in directory: operator, region, date, site and SMS links, logo.
-AnswerWriter DirectoryAnswers(Format format);
+AnswerWriter directoryAnswers(Format format);
 // The answers of a registry: operator, region, territory, tax number.
-AnswerWriter RegistryAnswers(Format format);
+AnswerWriter registryAnswers(Format format);

@@ -13,11 +13,11 @@ namespace {
 
 constexpr std::size_t kOutputBlock = 1 << 16;
 
-std::vector<RangeIndex::Bounds> RowBounds(const std::vector<registry::Row>& rows) {
+std::vector<RangeIndex::Bounds> rowBounds(const std::vector<registry::Row>& rows) {
     std::vector<RangeIndex::Bounds> bounds;
     bounds.reserve(rows.size());
     for (const registry::Row& row : rows) {
-        bounds.push_back(BoundsOf(row.from, row.to));
+        bounds.push_back(boundsOf(row.from, row.to));
     }
     return bounds;
 }
@@ -26,9 +26,9 @@ std::vector<RangeIndex::Bounds> RowBounds(const std::vector<registry::Row>& rows
 
 BatchLookup::BatchLookup(directory::Directory& directory, Format format)
     : m_directory(&directory),
-      m_writer(DirectoryAnswers(format)),
-      m_index(RangeBounds(directory)),
-      m_linkRows(FirstLinkRows(directory)),
+      m_writer(directoryAnswers(format)),
+      m_index(rangeBounds(directory)),
+      m_linkRows(firstLinkRows(directory)),
       m_tailPlaces(m_linkRows.size()) {
     m_out.reserve(kOutputBlock + 1024);
 }
@@ -36,8 +36,8 @@ BatchLookup::BatchLookup(directory::Directory& directory, Format format)
 BatchLookup::BatchLookup(const std::vector<registry::Row>& rows, Format format)
     : m_rows(&rows),
       m_regex(std::make_unique<directory::PerlRegEx>()),
-      m_writer(RegistryAnswers(format)),
-      m_index(RowBounds(rows)) {
+      m_writer(registryAnswers(format)),
+      m_index(rowBounds(rows)) {
     m_out.reserve(kOutputBlock + 1024);
 }
 
@@ -60,8 +60,8 @@ std::string_view BatchLookup::directoryTail(int row) {
     if (const std::string_view tail = keptTail(row); !tail.empty()) {
         return tail;
     }
-    const directory::RangeTable& ranges = m_directory->Ranges();
-    const directory::LinkTable& links = m_directory->Links();
+    const directory::RangeTable& ranges = m_directory->ranges();
+    const directory::LinkTable& links = m_directory->links();
     const int link = m_linkRows[static_cast<std::size_t>(row)];
     const auto linkField = [&](const auto& column) {
         return link < 0 ? std::string_view() : column[link].view();
@@ -72,7 +72,7 @@ std::string_view BatchLookup::directoryTail(int row) {
     for (const std::string_view value :
          {ranges.Opsos[row].view(), ranges.Region[row].view(), ranges.RegDate[row].view(),
           linkField(links.Link1), linkField(links.Link2), linkField(links.LogoIndex)}) {
-        texts[k] = directory::Utf8FromCp1251(value);
+        texts[k] = directory::utf8FromCp1251(value);
         values[k] = texts[k];
         ++k;
     }
@@ -81,7 +81,7 @@ std::string_view BatchLookup::directoryTail(int row) {
 
 void BatchLookup::answer(std::string_view utf8Text) {
     if (m_directory != nullptr) {
-        directory::Cp1251FromUtf8(utf8Text, m_text);
+        directory::cp1251FromUtf8(utf8Text, m_text);
         answerFromDirectory();
     } else {
         answerFromRegistry(utf8Text);
@@ -110,7 +110,7 @@ void BatchLookup::answerFromRegistry(std::string_view utf8Text) {
     if (high < 0x80) {
         m_text.assign(utf8Text);
     } else {
-        directory::Cp1251FromUtf8(utf8Text, m_text);
+        directory::cp1251FromUtf8(utf8Text, m_text);
     }
     if (parentheses) {
         std::erase_if(m_text, [](char c) { return c == '(' || c == ')'; });
@@ -139,7 +139,7 @@ void BatchLookup::flush(std::ostream& out) {
     m_out.clear();
 }
 
-void BatchLookup::LookUp(std::string_view utf8Text, std::ostream& out) {
+void BatchLookup::lookUp(std::string_view utf8Text, std::ostream& out) {
     if (!std::exchange(m_started, true)) {
         m_writer.header(m_out);
     }
@@ -147,7 +147,7 @@ void BatchLookup::LookUp(std::string_view utf8Text, std::ostream& out) {
     flush(out);
 }
 
-void BatchLookup::LookUpLines(std::istream& in, std::ostream& out) {
+void BatchLookup::lookUpLines(std::istream& in, std::ostream& out) {
     if (!std::exchange(m_started, true)) {
         m_writer.header(m_out);
     }

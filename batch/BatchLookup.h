@@ -34,10 +34,10 @@ class BatchLookup {
     ~BatchLookup();
 
     // One text, as UTF-8; characters the directory's code page lacks become '?'.
-    void LookUp(std::string_view utf8Text, std::ostream& out);
+    void lookUp(std::string_view utf8Text, std::ostream& out);
     // One text per line (LF or CR LF); reads and answers line by line, in constant memory.
     // Answers are written in blocks, and always before waiting for more input.
-    void LookUpLines(std::istream& in, std::ostream& out);
+    void lookUpLines(std::istream& in, std::ostream& out);
 
   private:
     void answer(std::string_view utf8Text);

@@ -63,24 +63,24 @@ int RangeIndex::firstRow(std::uint32_t numberIndex) const {
     return m_runRows[static_cast<std::size_t>(run - m_runStarts.begin())];
 }
 
-RangeIndex::Bounds BoundsOf(std::string_view from, std::string_view to) {
+RangeIndex::Bounds boundsOf(std::string_view from, std::string_view to) {
     return {directory::numbersBelow(from), directory::numbersUpTo(to)};
 }
 
-std::vector<RangeIndex::Bounds> RangeBounds(const directory::Directory& directory) {
-    const directory::RangeTable& ranges = directory.Ranges();
+std::vector<RangeIndex::Bounds> rangeBounds(const directory::Directory& directory) {
+    const directory::RangeTable& ranges = directory.ranges();
     const int rangeCount = directory.rangeCount();
     std::vector<RangeIndex::Bounds> bounds;
     bounds.reserve(static_cast<std::size_t>(rangeCount));
     for (int row = 0; row < rangeCount; ++row) {
-        bounds.push_back(BoundsOf(ranges.NumFrom[row].view(), ranges.NumTo[row].view()));
+        bounds.push_back(boundsOf(ranges.NumFrom[row].view(), ranges.NumTo[row].view()));
     }
     return bounds;
 }
 
-std::vector<int> FirstLinkRows(const directory::Directory& directory) {
-    const directory::RangeTable& ranges = directory.Ranges();
-    const directory::LinkTable& links = directory.Links();
+std::vector<int> firstLinkRows(const directory::Directory& directory) {
+    const directory::RangeTable& ranges = directory.ranges();
+    const directory::LinkTable& links = directory.links();
     const int rangeCount = directory.rangeCount();
     const int linkCount = directory.linkCount();
     std::unordered_map<std::string_view, int> firstLink;

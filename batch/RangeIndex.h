@@ -32,11 +32,11 @@ class RangeIndex {
 };
 
 // The numbers between two bound texts, compared as texts, as the walk compares them.
-RangeIndex::Bounds BoundsOf(std::string_view from, std::string_view to);
+RangeIndex::Bounds boundsOf(std::string_view from, std::string_view to);
 
 // The bounds of the built-in range table's rows.
-std::vector<RangeIndex::Bounds> RangeBounds(const directory::Directory& directory);
+std::vector<RangeIndex::Bounds> rangeBounds(const directory::Directory& directory);
 
 // For each built-in range row, the first link row whose key is the row's operator and
 // region, or -1; later link rows with the same key are never found.
-std::vector<int> FirstLinkRows(const directory::Directory& directory);
+std::vector<int> firstLinkRows(const directory::Directory& directory);

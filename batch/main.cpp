@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
                 registries.emplace_back(optarg);
                 break;
             case kFormat:
-                if (const std::optional<Format> f = FormatNamed(optarg)) {
+                if (const std::optional<Format> f = formatNamed(optarg)) {
                     format = *f;
                     break;
                 }
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     std::optional<BatchLookup> batch;
     if (registries.empty()) {
         directory.emplace();
-        const directory::StringList lists = directory::BuiltinLists();
+        const directory::StringList lists = directory::builtinLists();
         directory->LoadRanges(lists);
         directory->LoadLinks(lists);
         batch.emplace(*directory, format);
@@ -135,10 +135,10 @@ int main(int argc, char** argv) {
 
     if (optind < argc) {
         for (int i = optind; i < argc; ++i) {
-            batch->LookUp(argv[i], std::cout);
+            batch->lookUp(argv[i], std::cout);
         }
     } else {
-        batch->LookUpLines(std::cin, std::cout);
+        batch->lookUpLines(std::cin, std::cout);
     }
     std::cout.flush();
     return std::cout ? 0 : 1;

@@ -31,17 +31,17 @@ constexpr int kTexts = 1'000'000;
 }  // namespace
 
 int main() {
-    const directory::StringList lists = directory::BuiltinLists();
+    const directory::StringList lists = directory::builtinLists();
     Directory d;
     d.LoadRanges(lists);
     d.LoadLinks(lists);
-    const RangeIndex index(RangeBounds(d));
-    const std::vector<int> linkRows = FirstLinkRows(d);
+    const RangeIndex index(rangeBounds(d));
+    const std::vector<int> linkRows = firstLinkRows(d);
 
     std::vector<std::string> numbers;
     for (int row = 0; row < d.rangeCount(); ++row) {
         for (const std::string_view bound :
-             {d.Ranges().NumFrom[row].view(), d.Ranges().NumTo[row].view()}) {
+             {d.ranges().NumFrom[row].view(), d.ranges().NumTo[row].view()}) {
             if (directory::isNumberText(bound)) {
                 const long long n = std::stoll(std::string(bound));
                 for (const long long m : {n - 1, n, n + 1}) {
@@ -82,7 +82,7 @@ int main() {
     std::istringstream in(input);
     std::ostringstream out;
     BatchLookup batch(d);
-    batch.LookUpLines(in, out);
+    batch.lookUpLines(in, out);
     std::istringstream answers(out.str());
     std::size_t textDifferences = 0;
     std::string answer;

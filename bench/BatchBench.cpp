@@ -52,7 +52,7 @@ const std::string& generatedInput() {
 // lookup and the answers, without the terminal or the disk.
 void BM_BatchLookup(benchmark::State& state) {
     directory::Directory d;
-    const directory::StringList lists = directory::BuiltinLists();
+    const directory::StringList lists = directory::builtinLists();
     d.LoadRanges(lists);
     d.LoadLinks(lists);
     BatchLookup batch(d);
@@ -63,7 +63,7 @@ void BM_BatchLookup(benchmark::State& state) {
     for (auto _ : state) {
         std::istringstream in(input);
         const std::size_t before = allocationCount();
-        batch.LookUpLines(in, out);
+        batch.lookUpLines(in, out);
         allocations += allocationCount() - before;
     }
     state.SetItemsProcessed(state.iterations() * kTexts);
@@ -77,7 +77,7 @@ BENCHMARK(BM_BatchLookup)->Unit(benchmark::kMillisecond)->Iterations(3);
 // Reading a registry of so many rows from memory, to its rows: the time per row should not
 // grow with the file.
 void BM_RegistryRead(benchmark::State& state) {
-    const std::string file = GeneratedRegistry(static_cast<int>(state.range(0)));
+    const std::string file = generatedRegistry(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         registry::Registry registry;
         const registry::FileReport report = registry.read(file);
@@ -92,14 +92,14 @@ BENCHMARK(BM_RegistryRead)->Arg(17'000)->Arg(170'000)->Unit(benchmark::kMillisec
 // built-in directory.
 void BM_RegistryLookup(benchmark::State& state) {
     registry::Registry registry;
-    registry.read(GeneratedRegistry(17'000));
+    registry.read(generatedRegistry(17'000));
     BatchLookup batch(registry.rows());
     const std::string& input = generatedInput();
     CountingSink sink;
     std::ostream out(&sink);
     for (auto _ : state) {
         std::istringstream in(input);
-        batch.LookUpLines(in, out);
+        batch.lookUpLines(in, out);
     }
     state.SetItemsProcessed(state.iterations() * kTexts);
 }

@@ -18,7 +18,7 @@ using directory::Verdict;
 void BM_StartupLoad(benchmark::State& state) {
     for (auto _ : state) {
         Directory d;
-        const directory::StringList lists = directory::BuiltinLists();
+        const directory::StringList lists = directory::builtinLists();
         d.LoadRanges(lists);
         d.LoadLinks(lists);
         benchmark::DoNotOptimize(d.TableCount());
@@ -27,14 +27,14 @@ void BM_StartupLoad(benchmark::State& state) {
 BENCHMARK(BM_StartupLoad)->Unit(benchmark::kMillisecond);
 
 const directory::StringList& builtinLists() {
-    static const directory::StringList lists = directory::BuiltinLists();
+    static const directory::StringList lists = directory::builtinLists();
     return lists;
 }
 
 // Its parts, to show where the time goes.
 void BM_Unpack(benchmark::State& state) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(directory::BuiltinLists());
+        benchmark::DoNotOptimize(directory::builtinLists());
     }
 }
 BENCHMARK(BM_Unpack)->Unit(benchmark::kMillisecond);
@@ -72,7 +72,7 @@ std::string lastRowNumber() {
     const Directory& d = loadedDirectory();
     const int last = d.rangeCount() - 1;
     for (const std::string_view bound :
-         {d.Ranges().NumTo[last].view(), d.Ranges().NumFrom[last].view()}) {
+         {d.ranges().NumTo[last].view(), d.ranges().NumFrom[last].view()}) {
         if (reference::firstRow(d, bound) == last) {
             return std::string(bound);
         }
@@ -163,7 +163,7 @@ void BM_RegexExtract(benchmark::State& state) {
     directory::PerlRegEx pre;
     std::string number;
     std::string field;
-    const std::string_view line = builtinLists().At(0)->Lines.back();
+    const std::string_view line = builtinLists().at(0)->lines.back();
     measureHelper(state, [&] {
         pre.RegexExtract(directory::patterns::kNumber, directory::patterns::kNumberReplacement,
                          kTyped, number);

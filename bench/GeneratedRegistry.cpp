@@ -71,7 +71,7 @@ void appendBound(std::string& out, std::uint64_t n) {
 
 }  // namespace
 
-std::string GeneratedRegistry(int rows) {
+std::string generatedRegistry(int rows) {
     Draw draw;
     std::string out = "\xEF\xBB\xBF";
     out += "АВС/ DEF;От;До;Емкость;Оператор;Регион;Территория ГАР;ИНН\n";

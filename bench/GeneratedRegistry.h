@@ -8,4 +8,4 @@
 // left unallocated and a few blocks re-listed inside earlier ones; operator, region and
 // territory texts of real length; eight columns; UTF-8 with a byte-order mark. The same
 // rows for the same count on every run.
-std::string GeneratedRegistry(int rows);
+std::string generatedRegistry(int rows);

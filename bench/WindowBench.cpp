@@ -19,14 +19,14 @@ namespace {
 
 class NoOpener : public LinkOpener {
   public:
-    bool Open(const QString&) override { return true; }
+    bool open(const QString&) override { return true; }
 };
 
 // The same banners every run; a new one each time one is asked for.
 class SteppingRandom : public RandomSource {
   public:
-    void Randomize() override {}
-    int Random(int bound) override { return ++m_next % bound; }
+    void randomize() override {}
+    int random(int bound) override { return ++m_next % bound; }
 
   private:
     int m_next = 0;
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     SotoskopApplication app(qtArgc, qtArgv);
-    LoadBuiltinFonts();
+    loadBuiltinFonts();
     Skin::apply(app);
 
     NoOpener opener;
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     window.activateWindow();
-    window.LoadDirectory();
+    window.loadDirectory();
     g_window = &window;
     g_edit = window.findChild<QLineEdit*>(QStringLiteral("edtPhone"));
     g_phone = window.findChild<QLabel*>(QStringLiteral("lblPhone"));

@@ -11,7 +11,7 @@ namespace directory {
 namespace {
 
 // The resource's own unpacked buffer, without the copies that reading it as a file makes.
-QByteArray ListBytes(int position) {
+QByteArray listBytes(int position) {
     if (position < kRangeList || position > kLinkList) {
         return {};
     }
@@ -20,22 +20,22 @@ QByteArray ListBytes(int position) {
     return resource.isValid() ? resource.uncompressedData() : QByteArray();
 }
 
-std::string_view View(const QByteArray& bytes) {
+std::string_view view(const QByteArray& bytes) {
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
 }  // namespace
 
-std::string BuiltinListText(int position) {
-    return std::string(View(ListBytes(position)));
+std::string builtinListText(int position) {
+    return std::string(view(listBytes(position)));
 }
 
-StringList BuiltinLists() {
+StringList builtinLists() {
     StringList list;
     // The lines point into the unpacked buffers, which the list keeps: no copy of the text.
     for (const int position : {kRangeList, kLinkList}) {
-        const auto bytes = std::make_shared<const QByteArray>(ListBytes(position));
-        list.Add(position, View(*bytes), bytes);
+        const auto bytes = std::make_shared<const QByteArray>(listBytes(position));
+        list.add(position, view(*bytes), bytes);
     }
     return list;
 }

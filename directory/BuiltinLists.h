@@ -8,9 +8,9 @@ namespace directory {
 
 // The range list (position 0) and the link list (position 1) as built into the program,
 // unpacked from its resources. Each call unpacks anew; the program does it once.
-StringList BuiltinLists();
+StringList builtinLists();
 
 // The unpacked bytes of one built-in list, exactly as shipped.
-std::string BuiltinListText(int position);
+std::string builtinListText(int position);
 
 }  // namespace directory

@@ -37,28 +37,28 @@ struct Classes {
     bool space, digit, xdigit, upper, lower, alpha, print, graph, cntrl;
 };
 
-Classes Classify(int c) {
+Classes classify(int c) {
     const auto b = static_cast<unsigned char>(c);
     Classes k{};
     k.space = c == ' ' || (c >= '\t' && c <= '\r');
     k.digit = c >= '0' && c <= '9';
     k.xdigit = k.digit || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    k.alpha = Cp1251IsLetter(b);
-    k.upper = k.alpha && Cp1251ToLower(b) != b;
-    k.lower = k.alpha && Cp1251ToUpper(b) != b;
+    k.alpha = cp1251IsLetter(b);
+    k.upper = k.alpha && cp1251ToLower(b) != b;
+    k.lower = k.alpha && cp1251ToUpper(b) != b;
     k.cntrl = c < 0x20 || c == 0x7F || c == 0x98;
     k.print = !k.cntrl;
     k.graph = k.print && c != ' ' && c != 0xA0;
     return k;
 }
 
-std::array<unsigned char, kCharTablesLength> Build() {
+std::array<unsigned char, kCharTablesLength> build() {
     std::array<unsigned char, kCharTablesLength> t{};
     for (int c = 0; c < 256; ++c) {
         const auto b = static_cast<unsigned char>(c);
-        const Classes k = Classify(c);
-        t[kLowerOffset + c] = Cp1251ToLower(b);
-        t[kFlipOffset + c] = k.lower ? Cp1251ToUpper(b) : Cp1251ToLower(b);
+        const Classes k = classify(c);
+        t[kLowerOffset + c] = cp1251ToLower(b);
+        t[kFlipOffset + c] = k.lower ? cp1251ToUpper(b) : cp1251ToLower(b);
         const auto set = [&t, c](std::size_t cls) {
             t[kBitsOffset + cls + c / 8] |= static_cast<unsigned char>(1u << (c & 7));
         };
@@ -100,8 +100,8 @@ std::array<unsigned char, kCharTablesLength> Build() {
 
 }  // namespace
 
-const std::array<unsigned char, kCharTablesLength>& Cp1251CharTables() {
-    static const std::array<unsigned char, kCharTablesLength> tables = Build();
+const std::array<unsigned char, kCharTablesLength>& cp1251CharTables() {
+    static const std::array<unsigned char, kCharTablesLength> tables = build();
     return tables;
 }
 

@@ -10,6 +10,6 @@ namespace directory {
 // Cyrillic letters.
 inline constexpr std::size_t kCharTablesLength = 1088;
 
-const std::array<unsigned char, kCharTablesLength>& Cp1251CharTables();
+const std::array<unsigned char, kCharTablesLength>& cp1251CharTables();
 
 }  // namespace directory

@@ -23,7 +23,7 @@ struct CaseTables {
 };
 
 // Case pairs follow from the Unicode mapping itself, so no letter of the code page is missed.
-CaseTables MakeCaseTables() {
+CaseTables makeCaseTables() {
     CaseTables t;
     for (int b = 0; b < 256; ++b) {
         t.upper[b] = t.lower[b] = static_cast<unsigned char>(b);
@@ -37,7 +37,7 @@ CaseTables MakeCaseTables() {
         pair(b, b + 32);
     }
     for (int b = 0x80; b < 0x100; ++b) {
-        const char32_t u = Cp1251ToUnicode(static_cast<unsigned char>(b));
+        const char32_t u = cp1251ToUnicode(static_cast<unsigned char>(b));
         char32_t partner = 0;
         if (u >= 0x0400 && u < 0x0410) {
             partner = u + 0x50;
@@ -47,20 +47,20 @@ CaseTables MakeCaseTables() {
             partner = 0x0491;
         }
         if (partner != 0) {
-            pair(b, static_cast<unsigned char>(UnicodeToCp1251(partner)));
+            pair(b, static_cast<unsigned char>(unicodeToCp1251(partner)));
         }
     }
     return t;
 }
 
-const CaseTables& Cases() {
-    static const CaseTables tables = MakeCaseTables();
+const CaseTables& cases() {
+    static const CaseTables tables = makeCaseTables();
     return tables;
 }
 
 }  // namespace
 
-char32_t Cp1251ToUnicode(unsigned char byte) {
+char32_t cp1251ToUnicode(unsigned char byte) {
     if (byte < 0x80) {
         return byte;
     }
@@ -70,7 +70,7 @@ char32_t Cp1251ToUnicode(unsigned char byte) {
     return kHigh[byte - 0x80];
 }
 
-char UnicodeToCp1251(char32_t codePoint) {
+char unicodeToCp1251(char32_t codePoint) {
     if (codePoint < 0x80) {
         return static_cast<char>(codePoint);
     }
@@ -85,11 +85,11 @@ char UnicodeToCp1251(char32_t codePoint) {
     return '?';
 }
 
-std::string Utf8FromCp1251(std::string_view text) {
+std::string utf8FromCp1251(std::string_view text) {
     std::string out;
     out.reserve(text.size() * 2);
     for (const char c : text) {
-        const char32_t u = Cp1251ToUnicode(static_cast<unsigned char>(c));
+        const char32_t u = cp1251ToUnicode(static_cast<unsigned char>(c));
         if (u < 0x80) {
             out.push_back(static_cast<char>(u));
         } else if (u < 0x800) {
@@ -104,13 +104,13 @@ std::string Utf8FromCp1251(std::string_view text) {
     return out;
 }
 
-std::string Cp1251FromUtf8(std::string_view text) {
+std::string cp1251FromUtf8(std::string_view text) {
     std::string out;
-    Cp1251FromUtf8(text, out);
+    cp1251FromUtf8(text, out);
     return out;
 }
 
-void Cp1251FromUtf8(std::string_view text, std::string& out) {
+void cp1251FromUtf8(std::string_view text, std::string& out) {
     out.clear();
     out.reserve(text.size());
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -143,19 +143,19 @@ void Cp1251FromUtf8(std::string_view text, std::string& out) {
             ++i;
             continue;
         }
-        out.push_back(UnicodeToCp1251(cp));
+        out.push_back(unicodeToCp1251(cp));
         i += len;
     }
 }
 
-unsigned char Cp1251ToUpper(unsigned char byte) {
-    return Cases().upper[byte];
+unsigned char cp1251ToUpper(unsigned char byte) {
+    return cases().upper[byte];
 }
-unsigned char Cp1251ToLower(unsigned char byte) {
-    return Cases().lower[byte];
+unsigned char cp1251ToLower(unsigned char byte) {
+    return cases().lower[byte];
 }
-bool Cp1251IsLetter(unsigned char byte) {
-    return Cases().letter[byte];
+bool cp1251IsLetter(unsigned char byte) {
+    return cases().letter[byte];
 }
 
 }  // namespace directory

@@ -9,22 +9,22 @@ namespace directory {
 // everything outside (the window, the batch tool) speaks Unicode. These convert at that edge.
 
 // The Unicode code point of one Windows-1251 byte.
-char32_t Cp1251ToUnicode(unsigned char byte);
+char32_t cp1251ToUnicode(unsigned char byte);
 
 // The Windows-1251 byte of a code point, or '?' where the code page has no such character.
-char UnicodeToCp1251(char32_t codePoint);
+char unicodeToCp1251(char32_t codePoint);
 
-std::string Utf8FromCp1251(std::string_view text);
+std::string utf8FromCp1251(std::string_view text);
 
 // Bytes that are not well-formed UTF-8 become '?' one by one, like characters
 // that the code page lacks, so no input line is ever lost or merged.
-std::string Cp1251FromUtf8(std::string_view text);
+std::string cp1251FromUtf8(std::string_view text);
 // The same into `out` (not `text` itself), whose storage is reused from call to call.
-void Cp1251FromUtf8(std::string_view text, std::string& out);
+void cp1251FromUtf8(std::string_view text, std::string& out);
 
 // The upper-case partner of a Windows-1251 letter, or the byte itself.
-unsigned char Cp1251ToUpper(unsigned char byte);
-unsigned char Cp1251ToLower(unsigned char byte);
-bool Cp1251IsLetter(unsigned char byte);
+unsigned char cp1251ToUpper(unsigned char byte);
+unsigned char cp1251ToLower(unsigned char byte);
+bool cp1251IsLetter(unsigned char byte);
 
 }  // namespace directory

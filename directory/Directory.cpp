@@ -95,18 +95,18 @@ void Directory::Extract(std::string_view pattern, std::string_view replacement,
 }
 
 void Directory::LoadRanges(const StringList& list) {
-    const StringList::Item* item = list.At(kRangeList);
+    const StringList::Item* item = list.at(kRangeList);
     if (item == nullptr) {
         return;
     }
     // The count is stored before any line is parsed: every line is a row, parsed or not.
     // Lines past the capacity are dropped.
     const auto count =
-        static_cast<std::int32_t>(std::min<std::size_t>(item->Lines.size(), kRangeCapacity));
+        static_cast<std::int32_t>(std::min<std::size_t>(item->lines.size(), kRangeCapacity));
     m_tableCount[0] = count;
     RangeTable& t = rangeTable();
     for (std::int32_t i = 0; i < count; ++i) {
-        const std::string_view line = item->Lines[static_cast<std::size_t>(i)];
+        const std::string_view line = item->lines[static_cast<std::size_t>(i)];
         Extract(kDefCode, kFirstGroup, line, t.DefCode[i]);
         Extract(kNumFrom, kFirstGroup, line, t.NumFrom[i]);
         m_key.assign(t.DefCode[i].view()).append(t.NumFrom[i].view());
@@ -122,16 +122,16 @@ void Directory::LoadRanges(const StringList& list) {
 }
 
 void Directory::LoadLinks(const StringList& list) {
-    const StringList::Item* item = list.At(kLinkList);
+    const StringList::Item* item = list.at(kLinkList);
     if (item == nullptr) {
         return;
     }
     const auto count =
-        static_cast<std::int32_t>(std::min<std::size_t>(item->Lines.size(), kLinkCapacity));
+        static_cast<std::int32_t>(std::min<std::size_t>(item->lines.size(), kLinkCapacity));
     m_tableCount[1] = count;
     LinkTable& t = linkTable();
     for (std::int32_t i = 0; i < count; ++i) {
-        const std::string_view line = item->Lines[static_cast<std::size_t>(i)];
+        const std::string_view line = item->lines[static_cast<std::size_t>(i)];
         Extract(kLinkRow, R"(\1)", line, t.LinkName[i]);
         Extract(kLinkRow, R"(\2)", line, t.Link1[i]);
         Extract(kLinkRow, R"(\3)", line, t.Link2[i]);

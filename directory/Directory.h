@@ -94,8 +94,8 @@ class Directory {
     // A number text written for display: "+7 912 345 6789".
     std::string groupedNumber(std::string_view numberText);
 
-    const RangeTable& Ranges() const { return rangeTable(); }
-    const LinkTable& Links() const { return linkTable(); }
+    const RangeTable& ranges() const { return rangeTable(); }
+    const LinkTable& links() const { return linkTable(); }
     // The range count first, the link count second; never beyond the tables' capacities.
     const std::array<std::int32_t, 2>& TableCount() const { return m_tableCount; }
     int rangeCount() const { return m_tableCount[0]; }

@@ -15,11 +15,11 @@ namespace {
 // patterns from growing the cache without end.
 constexpr std::size_t kCacheLimit = 32;
 
-bool IsTrimmed(char c) {
+bool isTrimmed(char c) {
     return static_cast<unsigned char>(c) <= 32;
 }
 
-std::string EngineMessage(int error) {
+std::string engineMessage(int error) {
     PCRE2_UCHAR buffer[256];
     if (pcre2_get_error_message(error, buffer, sizeof buffer) < 0) {
         return "error " + std::to_string(error);
@@ -51,7 +51,7 @@ struct PerlRegEx::CompileContext {
 
 PerlRegEx::PerlRegEx() : m_context(std::make_unique<CompileContext>()) {
     if (m_context->context != nullptr) {
-        pcre2_set_character_tables(m_context->context, Cp1251CharTables().data());
+        pcre2_set_character_tables(m_context->context, cp1251CharTables().data());
     }
 }
 
@@ -76,10 +76,10 @@ Status PerlRegEx::compile() {
         return {};
     }
     if (m_pattern.empty()) {
-        return Status::Error("empty pattern");
+        return Status::error("empty pattern");
     }
     if (m_context->context == nullptr) {
-        return Status::Error("no compile context");
+        return Status::error("no compile context");
     }
     for (const auto& entry : m_cache) {
         if (entry->options == m_options && entry->pattern == m_pattern) {
@@ -93,8 +93,8 @@ Status PerlRegEx::compile() {
         pcre2_compile(reinterpret_cast<PCRE2_SPTR>(m_pattern.data()), m_pattern.size(), m_options,
                       &error, &errorOffset, m_context->context));
     if (code == nullptr) {
-        return Status::Error("pattern does not compile at " + std::to_string(errorOffset) + ": " +
-                             EngineMessage(error));
+        return Status::error("pattern does not compile at " + std::to_string(errorOffset) + ": " +
+                             engineMessage(error));
     }
     auto compiled = std::make_unique<Compiled>();
     compiled->code = std::move(code);
@@ -107,7 +107,7 @@ Status PerlRegEx::compile() {
     compiled->lookBehind = lookBehind;
     compiled->matchData = pcre2_match_data_create_from_pattern(compiled->code.get(), nullptr);
     if (compiled->matchData == nullptr) {
-        return Status::Error("no memory for match data");
+        return Status::error("no memory for match data");
     }
     ++m_compileCount;
     if (m_cache.size() >= kCacheLimit) {
@@ -203,7 +203,7 @@ Status PerlRegEx::replaceAll(std::string_view subject, std::string_view replacem
         const std::string_view window(rest + done - behind, length - done + behind);
         const Run run = exec(window, behind);
         if (run == Run::Failed) {
-            return Status::Error("the engine gave up on the subject");
+            return Status::error("the engine gave up on the subject");
         }
         if (run == Run::NoMatch) {
             break;
@@ -254,10 +254,10 @@ Status PerlRegEx::RegexExtract(std::string_view pattern, std::string_view replac
     }
     std::string_view last(m_output);
     last = last.substr(m_lastEnd - m_lastExpansion, m_lastExpansion);
-    while (!last.empty() && IsTrimmed(last.front())) {
+    while (!last.empty() && isTrimmed(last.front())) {
         last.remove_prefix(1);
     }
-    while (!last.empty() && IsTrimmed(last.back())) {
+    while (!last.empty() && isTrimmed(last.back())) {
         last.remove_suffix(1);
     }
     result.assign(last);

@@ -6,24 +6,24 @@
 
 namespace directory {
 
-void StringList::Add(int ident, std::string_view text) {
+void StringList::add(int ident, std::string_view text) {
     auto copy = std::make_shared<const std::string>(text);
     const std::string_view kept = *copy;
-    Add(ident, kept, std::move(copy));
+    add(ident, kept, std::move(copy));
 }
 
-void StringList::Add(int ident, std::string_view text, std::shared_ptr<const void> owner) {
-    m_items.push_back(Item{ident, SplitLines(text), std::move(owner)});
+void StringList::add(int ident, std::string_view text, std::shared_ptr<const void> owner) {
+    m_items.push_back(Item{ident, splitLines(text), std::move(owner)});
 }
 
-const StringList::Item* StringList::At(int position) const {
-    if (position < 0 || position >= Count()) {
+const StringList::Item* StringList::at(int position) const {
+    if (position < 0 || position >= count()) {
         return nullptr;
     }
     return &m_items[static_cast<std::size_t>(position)];
 }
 
-std::vector<std::string_view> StringList::SplitLines(std::string_view text) {
+std::vector<std::string_view> StringList::splitLines(std::string_view text) {
     text = text.substr(0, text.find('\0'));
     std::vector<std::string_view> lines;
     const char* const end = text.data() + text.size();

@@ -15,21 +15,21 @@ class StringList {
     struct Item {
         int Ident = 0;
         // Views into the list's text, which the item and its copies keep alive together.
-        std::vector<std::string_view> Lines;
-        std::shared_ptr<const void> Text;
+        std::vector<std::string_view> lines;
+        std::shared_ptr<const void> text;
     };
 
     // Keeps a copy of the text.
-    void Add(int ident, std::string_view text);
+    void add(int ident, std::string_view text);
     // Keeps the text where it is, for as long as the owner lives: the owner must hold it and
     // never change it.
-    void Add(int ident, std::string_view text, std::shared_ptr<const void> owner);
-    int Count() const { return static_cast<int>(m_items.size()); }
+    void add(int ident, std::string_view text, std::shared_ptr<const void> owner);
+    int count() const { return static_cast<int>(m_items.size()); }
     // nullptr when there is no list at that position.
-    const Item* At(int position) const;
+    const Item* at(int position) const;
 
     // Views into the given text.
-    static std::vector<std::string_view> SplitLines(std::string_view text);
+    static std::vector<std::string_view> splitLines(std::string_view text);
 
   private:
     std::vector<Item> m_items;

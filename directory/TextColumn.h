@@ -84,7 +84,7 @@ class TextColumn {
     }
 
     // How many distinct texts the column holds.
-    std::size_t TextCount() const { return m_texts.size(); }
+    std::size_t textCount() const { return m_texts.size(); }
 
   private:
     void dropUnused() {

@@ -15,28 +15,28 @@
 
 namespace {
 
-directory::Directory* LoadedDirectory() {
+directory::Directory* loadedDirectory() {
     auto* dir = new directory::Directory;
-    const directory::StringList lists = directory::BuiltinLists();
+    const directory::StringList lists = directory::builtinLists();
     dir->LoadRanges(lists);
     dir->LoadLinks(lists);
     return dir;
 }
 
 BatchLookup& Batch() {
-    static BatchLookup* batch = new BatchLookup(*LoadedDirectory());
+    static BatchLookup* batch = new BatchLookup(*loadedDirectory());
     return *batch;
 }
 
 // A directory of its own, so that nothing the tool does to its directory can hide here.
-directory::Directory& Window() {
-    static directory::Directory* dir = LoadedDirectory();
+directory::Directory& window() {
+    static directory::Directory* dir = loadedDirectory();
     return *dir;
 }
 
 // The answer line the tool owes for one input line, from the window's own lookup.
-std::string Expected(std::string_view line) {
-    std::string expected = reference::toolLine(Window(), std::string(line));
+std::string expected(std::string_view line) {
+    std::string expected = reference::toolLine(window(), std::string(line));
     expected.pop_back();
     return expected;
 }
@@ -45,7 +45,7 @@ std::string Expected(std::string_view line) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Batch();
-    Window();
+    window();
     return 0;
 }
 
@@ -53,20 +53,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string input(reinterpret_cast<const char*>(data), size);
 
     // Every byte of the code page survives the way out and back in.
-    Require(directory::Cp1251FromUtf8(directory::Utf8FromCp1251(input)) == input,
+    require(directory::cp1251FromUtf8(directory::utf8FromCp1251(input)) == input,
             "the code page round-trips through UTF-8");
 
     std::istringstream in(input);
     std::ostringstream out;
-    Batch().LookUpLines(in, out);
+    Batch().lookUpLines(in, out);
     const std::string answers = out.str();
 
     const auto lines = static_cast<std::size_t>(std::count(input.begin(), input.end(), '\n')) +
                        (!input.empty() && input.back() != '\n' ? 1 : 0);
-    Require(static_cast<std::size_t>(std::count(answers.begin(), answers.end(), '\n')) == lines,
+    require(static_cast<std::size_t>(std::count(answers.begin(), answers.end(), '\n')) == lines,
             "one answer per input line");
-    Require(answers.empty() || answers.back() == '\n', "every answer ends its line");
-    Require(ValidUtf8(answers), "answers are UTF-8");
+    require(answers.empty() || answers.back() == '\n', "every answer ends its line");
+    require(validUtf8(answers), "answers are UTF-8");
 
     // Line by line: LF ends a line, and a CR right before it belongs to the break.
     std::string_view rest = input;
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const std::string_view answer = given.substr(0, given.find('\n'));
         given.remove_prefix(answer.size() + 1);
-        Require(answer == Expected(line), "each answer is the window's verdict for its line");
+        require(answer == expected(line), "each answer is the window's verdict for its line");
     }
     return 0;
 }

@@ -6,14 +6,14 @@
 
 // A broken property stops the fuzzer like a crash does, so that libFuzzer keeps the input.
 // Not assert(): the fuzzers are built with NDEBUG.
-inline void Require(bool holds, const char* what) {
+inline void require(bool holds, const char* what) {
     if (!holds) {
         std::fprintf(stderr, "property broken: %s\n", what);
         std::abort();
     }
 }
 
-inline bool IsDigits(std::string_view text) {
+inline bool isDigits(std::string_view text) {
     for (const char c : text) {
         if (c < '0' || c > '9') {
             return false;
@@ -23,12 +23,12 @@ inline bool IsDigits(std::string_view text) {
 }
 
 // The helpers trim codes 0 to 32 from both ends of what they extract.
-inline bool IsBlank(char c) {
+inline bool isBlank(char c) {
     return static_cast<unsigned char>(c) <= 32;
 }
 
 // Well-formed UTF-8, up to four bytes a character.
-inline bool ValidUtf8(std::string_view text) {
+inline bool validUtf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);

@@ -19,7 +19,7 @@ constexpr char kRepeat = '\xFF';
 // An input that starts with the byte FF and two bytes of count is the rest repeated that
 // often, so that a short input reaches lists far over the tables' capacity and lines of
 // 100,000 bytes; any other input is the list as it is. Most inputs stay small and fast.
-std::string Expand(std::string_view input) {
+std::string expand(std::string_view input) {
     if (input.size() < 4 || input[0] != kRepeat) {
         return std::string(input);
     }
@@ -36,45 +36,45 @@ std::string Expand(std::string_view input) {
     return text;
 }
 
-bool Trimmed(std::string_view value) {
-    return value.empty() || !IsBlank(value.front());
+bool trimmed(std::string_view value) {
+    return value.empty() || !isBlank(value.front());
 }
 
 // A number field is the code alone or the code and seven digits; nothing else is stored.
-bool NumberField(std::string_view value, std::string_view code) {
+bool numberField(std::string_view value, std::string_view code) {
     return value.empty() || value == code ||
-           (value.size() == 10 && value.substr(0, 3) == code && IsDigits(value));
+           (value.size() == 10 && value.substr(0, 3) == code && isDigits(value));
 }
 
-void CheckRanges(const directory::Directory& dir, std::size_t lines) {
-    const directory::RangeTable& t = dir.Ranges();
+void checkRanges(const directory::Directory& dir, std::size_t lines) {
+    const directory::RangeTable& t = dir.ranges();
     const auto count = static_cast<std::size_t>(dir.rangeCount());
-    Require(count == std::min<std::size_t>(lines, directory::kRangeCapacity),
+    require(count == std::min<std::size_t>(lines, directory::kRangeCapacity),
             "every line is a range row, up to the capacity");
     for (std::size_t i = 0; i < count; ++i) {
         const std::string_view code = t.DefCode[i].view();
-        Require(code.empty() || (code.size() == 3 && IsDigits(code)), "the code is three digits");
-        Require(NumberField(t.NumFrom[i].view(), code) && NumberField(t.NumTo[i].view(), code),
+        require(code.empty() || (code.size() == 3 && isDigits(code)), "the code is three digits");
+        require(numberField(t.NumFrom[i].view(), code) && numberField(t.NumTo[i].view(), code),
                 "bounds are the code and seven digits");
         if (t.NumFrom[i].size() != 10) {
-            Require(t.NumTo[i].size() != 10 && t.Opsos[i].empty() && t.Region[i].empty() &&
+            require(t.NumTo[i].size() != 10 && t.Opsos[i].empty() && t.Region[i].empty() &&
                         t.RegDate[i].empty(),
                     "a malformed first bound leaves the rest of the row empty");
         }
-        Require(Trimmed(t.Opsos[i].view()) && Trimmed(t.Region[i].view()) &&
-                    Trimmed(t.RegDate[i].view()),
+        require(trimmed(t.Opsos[i].view()) && trimmed(t.Region[i].view()) &&
+                    trimmed(t.RegDate[i].view()),
                 "names and dates are stored trimmed");
     }
 }
 
-void CheckLinks(const directory::Directory& dir, std::size_t lines) {
-    const directory::LinkTable& t = dir.Links();
+void checkLinks(const directory::Directory& dir, std::size_t lines) {
+    const directory::LinkTable& t = dir.links();
     const auto count = static_cast<std::size_t>(dir.linkCount());
-    Require(count == std::min<std::size_t>(lines, directory::kLinkCapacity),
+    require(count == std::min<std::size_t>(lines, directory::kLinkCapacity),
             "every line is a link row, up to the capacity");
     for (std::size_t i = 0; i < count; ++i) {
-        Require(Trimmed(t.LinkName[i].view()) && Trimmed(t.Link1[i].view()) &&
-                    Trimmed(t.Link2[i].view()) && Trimmed(t.LogoIndex[i].view()),
+        require(trimmed(t.LinkName[i].view()) && trimmed(t.Link1[i].view()) &&
+                    trimmed(t.Link2[i].view()) && trimmed(t.LogoIndex[i].view()),
                 "link fields are stored trimmed");
     }
 }
@@ -82,13 +82,13 @@ void CheckLinks(const directory::Directory& dir, std::size_t lines) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string text = Expand({reinterpret_cast<const char*>(data), size});
+    const std::string text = expand({reinterpret_cast<const char*>(data), size});
     directory::StringList lists;
-    lists.Add(directory::kRangeList, text);
-    lists.Add(directory::kLinkList, text);
-    const std::vector<std::string_view>& lines = lists.At(directory::kRangeList)->Lines;
+    lists.add(directory::kRangeList, text);
+    lists.add(directory::kLinkList, text);
+    const std::vector<std::string_view>& lines = lists.at(directory::kRangeList)->lines;
     for (const std::string_view line : lines) {
-        Require(line.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos,
+        require(line.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos,
                 "a line holds no break and no NUL");
     }
 
@@ -97,22 +97,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static auto* const dir = new directory::Directory;
     dir->LoadRanges(lists);
     dir->LoadLinks(lists);
-    CheckRanges(*dir, lines.size());
-    CheckLinks(*dir, lines.size());
+    checkRanges(*dir, lines.size());
+    checkLinks(*dir, lines.size());
 
     // Both bounds of the first rows, and the numbers just outside them, against the plain
     // scan: the lookup's own search must agree on whatever the loaders stored.
-    const directory::RangeTable& t = dir->Ranges();
+    const directory::RangeTable& t = dir->ranges();
     const int rows = std::min(dir->rangeCount(), 16);
     for (int i = 0; i < rows; ++i) {
         for (const std::string_view bound : {t.NumFrom[i].view(), t.NumTo[i].view()}) {
-            if (bound.size() != 10 || !IsDigits(bound)) {
+            if (bound.size() != 10 || !isDigits(bound)) {
                 continue;
             }
             const long long n = std::stoll(std::string(bound));
             for (const long long near : {n - 1, n, n + 1}) {
                 const directory::LookupResult r = dir->LookupNumber(std::to_string(near));
-                CheckSearch(*dir, r);
+                checkSearch(*dir, r);
             }
         }
     }

@@ -11,10 +11,10 @@
 
 namespace {
 
-directory::Directory& Builtin() {
+directory::Directory& builtin() {
     static directory::Directory* dir = [] {
         auto* d = new directory::Directory;
-        const directory::StringList lists = directory::BuiltinLists();
+        const directory::StringList lists = directory::builtinLists();
         d->LoadRanges(lists);
         d->LoadLinks(lists);
         return d;
@@ -23,7 +23,7 @@ directory::Directory& Builtin() {
 }
 
 // The number text is made of the typed digits, in their order.
-bool DigitsTakenFrom(std::string_view number, std::string_view text) {
+bool digitsTakenFrom(std::string_view number, std::string_view text) {
     std::size_t at = 0;
     for (const char c : number) {
         at = text.find(c, at);
@@ -38,12 +38,12 @@ bool DigitsTakenFrom(std::string_view number, std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    Require(Builtin().rangeCount() > 0 && Builtin().linkCount() > 0, "built-in lists load");
+    require(builtin().rangeCount() > 0 && builtin().linkCount() > 0, "built-in lists load");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    directory::Directory& dir = Builtin();
+    directory::Directory& dir = builtin();
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     // Any number of the 9xx series, spelt from the input, against the plain scan: most texts
     // hold no number at all.
@@ -52,30 +52,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t i = 0; i < 9; ++i) {
             number.push_back(static_cast<char>('0' + data[i] % 10));
         }
-        CheckSearch(dir, dir.LookupNumber(number));
+        checkSearch(dir, dir.LookupNumber(number));
     }
 
     const directory::LookupResult r = dir.LookupNumber(text);
     const std::string& phone = r.Phone;
     using directory::Verdict;
 
-    Require(!r.LinkFound || r.Outcome == Verdict::Found, "only a found range has links");
+    require(!r.LinkFound || r.Outcome == Verdict::Found, "only a found range has links");
     if (r.Outcome == Verdict::NoNumber) {
-        Require(phone.empty(), "no number leaves the number text empty");
+        require(phone.empty(), "no number leaves the number text empty");
     }
     if (r.Outcome != Verdict::Found && r.Outcome != Verdict::NotFound) {
         return 0;
     }
-    Require(phone.size() == 10 && phone[0] == '9' && IsDigits(phone),
+    require(phone.size() == 10 && phone[0] == '9' && isDigits(phone),
             "the number text is ten digits from a 9");
-    Require(DigitsTakenFrom(phone, text), "the number text comes from the typed digits");
-    CheckSearch(dir, r);
+    require(digitsTakenFrom(phone, text), "the number text comes from the typed digits");
+    checkSearch(dir, r);
     if (r.Outcome == Verdict::Found) {
-        Require(!r.Opsos.empty(), "every built-in range names its operator");
+        require(!r.Opsos.empty(), "every built-in range names its operator");
     }
 
     // The bare number gives the verdict of the text it came from.
     const directory::LookupResult again = dir.LookupNumber(phone);
-    Require(again == r, "the bare number looks up the same");
+    require(again == r, "the bare number looks up the same");
     return 0;
 }

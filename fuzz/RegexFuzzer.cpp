@@ -17,7 +17,7 @@ struct Parts {
 
 // pattern NUL replacement NUL subject; a missing part is empty. The subject may hold NULs,
 // a pattern can still ask for one with an escape.
-Parts Split(std::string_view input) {
+Parts split(std::string_view input) {
     Parts parts;
     std::size_t nul = input.find('\0');
     parts.pattern = input.substr(0, nul);
@@ -56,7 +56,7 @@ bool operator==(const Answers& a, const Answers& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Parts p = Split({reinterpret_cast<const char*>(data), size});
+    Parts p = split({reinterpret_cast<const char*>(data), size});
     // An empty pattern stays empty: that failure is tested too.
     std::string limited;
     if (!p.pattern.empty()) {
@@ -77,19 +77,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fresh.RegexExtract(p.pattern, p.replacement, p.subject, b.extracted);
     b.found = fresh.RegexTest(p.subject, p.pattern);
     fresh.RegexReplace(p.subject, p.pattern, p.replacement, b.replaced);
-    Require(a == b, "a fresh engine answers as the kept one");
+    require(a == b, "a fresh engine answers as the kept one");
 
     if (a.extracted != kUntouched && !a.extracted.empty()) {
-        Require(!IsBlank(a.extracted.front()) && !IsBlank(a.extracted.back()),
+        require(!isBlank(a.extracted.front()) && !isBlank(a.extracted.back()),
                 "an extraction is trimmed");
     }
     // Extract and test share their options: no match for one is no match for the other.
     if (!a.found) {
-        Require(a.extracted == kUntouched || a.extracted.empty(),
+        require(a.extracted == kUntouched || a.extracted.empty(),
                 "without a match an extraction is empty");
     }
     if (p.subject.empty()) {
-        Require(a.replaced == kUntouched || a.replaced.empty(), "an empty subject stays empty");
+        require(a.replaced == kUntouched || a.replaced.empty(), "an empty subject stays empty");
     }
     return 0;
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string Neighbour(const std::string& number, int step) {
+std::string neighbour(const std::string& number, int step) {
     const long long n = std::stoll(number) + step;
     return std::to_string(n);
 }
@@ -28,25 +28,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const registry::FileReport report = registry.read(bytes);
     const std::vector<registry::Row>& rows = registry.rows();
 
-    Require((report.status == registry::Status::Loaded) == (report.loaded > 0),
+    require((report.status == registry::Status::Loaded) == (report.loaded > 0),
             "loaded exactly when a row was read");
-    Require(rows.size() == report.loaded, "every row read is handed back");
-    Require(report.outsideMobile <= report.loaded, "rows outside 9xx are among those loaded");
+    require(rows.size() == report.loaded, "every row read is handed back");
+    require(report.outsideMobile <= report.loaded, "rows outside 9xx are among those loaded");
     const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
     std::size_t previous = 0;
     for (const registry::Problem& p : report.skipped) {
-        Require(p.line > previous && p.line <= lines, "skipped lines in order, in the file");
-        Require(p.reason.find('\n') == std::string::npos && ValidUtf8(p.reason),
+        require(p.line > previous && p.line <= lines, "skipped lines in order, in the file");
+        require(p.reason.find('\n') == std::string::npos && validUtf8(p.reason),
                 "a reason is one line of UTF-8");
         previous = p.line;
     }
     for (const registry::Row& r : rows) {
-        Require(r.from.size() == 10 && r.to.size() == 10 && IsDigits(r.from) && IsDigits(r.to),
+        require(r.from.size() == 10 && r.to.size() == 10 && isDigits(r.from) && isDigits(r.to),
                 "bounds are ten digits");
-        Require(r.from.compare(0, 3, r.to, 0, 3) == 0 && r.from <= r.to,
+        require(r.from.compare(0, 3, r.to, 0, 3) == 0 && r.from <= r.to,
                 "a block lies within its code, from before to");
         for (const std::string_view text : {r.operatorName, r.region, r.territory, r.taxNumber}) {
-            Require(ValidUtf8(text), "texts are UTF-8");
+            require(validUtf8(text), "texts are UTF-8");
         }
     }
     if (rows.empty()) {
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < std::min<std::size_t>(rows.size(), 64); ++i) {
         for (const std::string& bound : {rows[i].from, rows[i].to}) {
             for (const int step : {-1, 0, 1}) {
-                const std::string n = Neighbour(bound, step);
+                const std::string n = neighbour(bound, step);
                 if (n.size() == 10 && n[0] == '9') {
                     numbers.push_back(n);
                 }
@@ -72,19 +72,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istringstream in(input);
     std::ostringstream out;
     BatchLookup batch(rows, Format::Jsonl);
-    batch.LookUpLines(in, out);
+    batch.lookUpLines(in, out);
     const std::string answers = out.str();
-    Require(ValidUtf8(answers), "answers are UTF-8");
+    require(validUtf8(answers), "answers are UTF-8");
     std::istringstream lines_(answers);
     std::string line;
     for (const std::string& n : numbers) {
-        Require(static_cast<bool>(std::getline(lines_, line)), "one answer per number");
+        require(static_cast<bool>(std::getline(lines_, line)), "one answer per number");
         const auto row = std::find_if(rows.begin(), rows.end(), [&](const registry::Row& r) {
             return r.from <= n && n <= r.to;
         });
         const std::string verdict(directory::verdictName(
             row == rows.end() ? directory::Verdict::NotFound : directory::Verdict::Found));
-        Require(line.starts_with("{\"verdict\":\"" + verdict + "\",\"number\":\"" + n + "\""),
+        require(line.starts_with("{\"verdict\":\"" + verdict + "\",\"number\":\"" + n + "\""),
                 "the first row of a walk answers");
         if (row != rows.end()) {
             // The writer escapes, so compare the escaped form of the operator's first letters
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20 ||
                            c == 0x7F;
                 })) {
-                Require(
+                require(
                     line.find(",\"operator\":\"" + std::string(name) + "\",") != std::string::npos,
                     "the first row's operator answers");
             }

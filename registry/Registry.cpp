@@ -79,7 +79,7 @@ bool validUtf8(std::string_view text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     for (std::size_t i = 0; i < n;) {
-        // Plain text and two-byte letters, nearly all of a registry, go the short way.
+        // plainAnswers text and two-byte letters, nearly all of a registry, go the short way.
         if (p[i] < 0x80) {
             ++i;
         } else if (p[i] >= 0xC2 && p[i] <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
@@ -130,16 +130,16 @@ std::string shown(std::string_view value) {
 // Ё as Е; a name we do not know is a column we do not read.
 std::optional<Column> columnOf(std::string_view utf8Name) {
     std::string name;
-    for (const char c : directory::Cp1251FromUtf8(utf8Name)) {
+    for (const char c : directory::cp1251FromUtf8(utf8Name)) {
         if (isBlank(c)) {
             continue;
         }
-        const auto lower = directory::Cp1251ToLower(static_cast<unsigned char>(c));
+        const auto lower = directory::cp1251ToLower(static_cast<unsigned char>(c));
         name.push_back(lower == 0xB8 ? '\xE5' : static_cast<char>(lower));  // ё
     }
-    const auto is = [&](std::string_view utf8) { return name == directory::Cp1251FromUtf8(utf8); };
+    const auto is = [&](std::string_view utf8) { return name == directory::cp1251FromUtf8(utf8); };
     const auto has = [&](std::string_view utf8) {
-        return name.find(directory::Cp1251FromUtf8(utf8)) != std::string::npos;
+        return name.find(directory::cp1251FromUtf8(utf8)) != std::string::npos;
     };
     if (has("def") || has("abc") || has("авс") || is("код")) {
         return kCode;
@@ -156,7 +156,7 @@ std::optional<Column> columnOf(std::string_view utf8Name) {
     if (is("регион")) {
         return kRegion;
     }
-    if (name.starts_with(directory::Cp1251FromUtf8("территория"))) {
+    if (name.starts_with(directory::cp1251FromUtf8("территория"))) {
         return kTerritory;
     }
     if (is("инн")) {
@@ -331,7 +331,7 @@ FileReport Registry::read(std::string_view bytes) {
         text.remove_prefix(kBom.size());
         m_checkTexts = true;
     } else if (!validUtf8(text)) {
-        converted = directory::Utf8FromCp1251(text);
+        converted = directory::utf8FromCp1251(text);
         text = converted;
         report.cp1251 = true;
     }

@@ -12,7 +12,7 @@
 class Status {
   public:
     Status() = default;
-    static Status Error(std::string message) { return Status(std::move(message)); }
+    static Status error(std::string message) { return Status(std::move(message)); }
 
     bool ok() const { return !m_failed; }
     explicit operator bool() const { return ok(); }

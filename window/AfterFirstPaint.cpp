@@ -38,6 +38,6 @@ class FirstPaintWatch : public QObject {
 
 }  // namespace
 
-void AfterFirstPaint(QWidget* window, std::function<void()> action) {
+void afterFirstPaint(QWidget* window, std::function<void()> action) {
     new FirstPaintWatch(window, std::move(action));
 }

@@ -14,12 +14,12 @@ AudioModuleOutput::AudioModuleOutput(QString path) : m_library(std::move(path)) 
 // of the process.
 AudioModuleOutput::~AudioModuleOutput() = default;
 
-QString AudioModuleOutput::DefaultPath() {
+QString AudioModuleOutput::defaultPath() {
     return QDir::cleanPath(QCoreApplication::applicationDirPath() +
                            QStringLiteral("/" SOTOSKOP_AUDIO_MODULE));
 }
 
-Status AudioModuleOutput::Load() {
+Status AudioModuleOutput::load() {
     if (!m_loaded) {
         const auto create = reinterpret_cast<CreateSoundOutputFunction>(
             m_library.resolve(kCreateSoundOutputSymbol));
@@ -28,21 +28,21 @@ Status AudioModuleOutput::Load() {
         }
         m_loaded = m_output != nullptr
                        ? Status()
-                       : Status::Error("No sound: " + m_library.errorString().toStdString());
+                       : Status::error("No sound: " + m_library.errorString().toStdString());
     }
     return *m_loaded;
 }
 
-bool AudioModuleOutput::HasDevice() {
-    return Load() && m_output->HasDevice();
+bool AudioModuleOutput::hasDevice() {
+    return load() && m_output->hasDevice();
 }
 
-Status AudioModuleOutput::Play(const QByteArray& wav) {
-    return Load() ? m_output->Play(wav) : Status();
+Status AudioModuleOutput::play(const QByteArray& wav) {
+    return load() ? m_output->play(wav) : Status();
 }
 
-void AudioModuleOutput::Stop() {
+void AudioModuleOutput::stop() {
     if (m_output) {
-        m_output->Stop();
+        m_output->stop();
     }
 }

@@ -14,22 +14,22 @@
 // be loaded leaves the program silent, as a machine without a sound device does.
 class AudioModuleOutput : public SoundOutput {
   public:
-    explicit AudioModuleOutput(QString path = DefaultPath());
+    explicit AudioModuleOutput(QString path = defaultPath());
     ~AudioModuleOutput() override;
 
     AudioModuleOutput(const AudioModuleOutput&) = delete;
     AudioModuleOutput& operator=(const AudioModuleOutput&) = delete;
 
     // Where the module is installed, relative to the program.
-    static QString DefaultPath();
+    static QString defaultPath();
 
     // Loads the module now; later calls answer as the first did. Without the module the
     // program is silent, as on a machine without a sound device; the status says why.
-    Status Load();
+    Status load();
 
-    bool HasDevice() override;
-    Status Play(const QByteArray& wav) override;
-    void Stop() override;
+    bool hasDevice() override;
+    Status play(const QByteArray& wav) override;
+    void stop() override;
 
   private:
     QLibrary m_library;

@@ -10,7 +10,7 @@
 
 namespace {
 
-QAudioFormat::SampleFormat SampleFormatFor(int bitsPerSample) {
+QAudioFormat::SampleFormat sampleFormatFor(int bitsPerSample) {
     switch (bitsPerSample) {
         case 8:
             return QAudioFormat::UInt8;
@@ -23,7 +23,7 @@ QAudioFormat::SampleFormat SampleFormatFor(int bitsPerSample) {
     }
 }
 
-QString Describe(QAudio::Error error) {
+QString describe(QAudio::Error error) {
     switch (error) {
         case QAudio::OpenError:
             return QStringLiteral("The audio device could not be opened");
@@ -44,43 +44,43 @@ QString Describe(QAudio::Error error) {
 AudioSinkOutput::AudioSinkOutput() = default;
 
 AudioSinkOutput::~AudioSinkOutput() {
-    Stop();
+    stop();
 }
 
-bool AudioSinkOutput::HasDevice() {
+bool AudioSinkOutput::hasDevice() {
     return !QMediaDevices::audioOutputs().isEmpty();
 }
 
-Status AudioSinkOutput::Play(const QByteArray& wav) {
-    Stop();
-    const std::optional<WaveImage> image = WaveImage::Parse(wav);
+Status AudioSinkOutput::play(const QByteArray& wav) {
+    stop();
+    const std::optional<WaveImage> image = WaveImage::parse(wav);
     if (!image) {
-        return OsError();
+        return osError();
     }
     QAudioFormat format;
-    format.setChannelCount(image->Channels);
-    format.setSampleRate(image->SampleRate);
-    format.setSampleFormat(SampleFormatFor(image->BitsPerSample));
+    format.setChannelCount(image->channels);
+    format.setSampleRate(image->sampleRate);
+    format.setSampleFormat(sampleFormatFor(image->bitsPerSample));
     if (format.sampleFormat() == QAudioFormat::Unknown) {
-        return OsError();
+        return osError();
     }
 
-    m_buffer.setData(image->Samples);
+    m_buffer.setData(image->samples);
     m_buffer.open(QIODevice::ReadOnly);
     m_sink = std::make_unique<QAudioSink>(QMediaDevices::defaultAudioOutput(), format);
     m_sink->start(&m_buffer);
     const QAudio::Error error = m_sink->error();
     if (error != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
-        Stop();
+        stop();
         if (error == QAudio::NoError) {
-            return OsError();
+            return osError();
         }
-        return OsError(int(error), Describe(error));
+        return osError(int(error), describe(error));
     }
     return {};
 }
 
-void AudioSinkOutput::Stop() {
+void AudioSinkOutput::stop() {
     if (m_sink) {
         m_sink->stop();
         m_sink.reset();

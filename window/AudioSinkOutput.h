@@ -18,9 +18,9 @@ class AudioSinkOutput : public SoundOutput {
     AudioSinkOutput(const AudioSinkOutput&) = delete;
     AudioSinkOutput& operator=(const AudioSinkOutput&) = delete;
 
-    bool HasDevice() override;
-    Status Play(const QByteArray& wav) override;
-    void Stop() override;
+    bool hasDevice() override;
+    Status play(const QByteArray& wav) override;
+    void stop() override;
 
   private:
     // Declared before the sink so that the sink goes first and never reads freed samples.

@@ -8,40 +8,40 @@
 
 BitmapList::BitmapList(std::vector<Item> items) : m_items(std::move(items)) {}
 
-BitmapList BitmapList::FromResources(const QString& list) {
+BitmapList BitmapList::fromResources(const QString& list) {
     std::vector<Item> items;
-    for (const MediaManifestEntry& entry : ReadManifest(ReadResource(kMediaManifest), list)) {
+    for (const MediaManifestEntry& entry : readManifest(readResource(kMediaManifest), list)) {
         items.push_back(
-            {QImage(), entry.Ident, entry.Description, QStringLiteral(":/") + entry.File});
+            {QImage(), entry.Ident, entry.Description, QStringLiteral(":/") + entry.file});
     }
     return BitmapList(std::move(items));
 }
 
-BitmapList::Item* BitmapList::At(int position) const {
-    if (position < 0 || position >= Count()) {
+BitmapList::Item* BitmapList::at(int position) const {
+    if (position < 0 || position >= count()) {
         return nullptr;
     }
     return &m_items[std::size_t(position)];
 }
 
-QImage BitmapList::Picture(int position) const {
-    Item* item = At(position);
+QImage BitmapList::picture(int position) const {
+    Item* item = at(position);
     if (item == nullptr) {
         return {};
     }
-    if (item->Picture.isNull() && !item->Source.isEmpty()) {
-        item->Picture = ReadPicture(item->Source, "BMP");
-        item->Source.clear();
+    if (item->picture.isNull() && !item->source.isEmpty()) {
+        item->picture = readPicture(item->source, "BMP");
+        item->source.clear();
     }
-    return item->Picture;
+    return item->picture;
 }
 
 int BitmapList::Ident(int position) const {
-    const Item* item = At(position);
+    const Item* item = at(position);
     return item ? item->Ident : 0;
 }
 
 QString BitmapList::Description(int position) const {
-    const Item* item = At(position);
+    const Item* item = at(position);
     return item ? item->Description : QString();
 }

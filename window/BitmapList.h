@@ -11,11 +11,11 @@
 class BitmapList {
   public:
     struct Item {
-        QImage Picture;
+        QImage picture;
         int Ident = 0;
         QString Description;
         // The built-in file the picture is read from, until it has been.
-        QString Source;
+        QString source;
     };
 
     BitmapList() = default;
@@ -24,16 +24,16 @@ class BitmapList {
     // The items of one list of the media manifest. A picture is unpacked and decoded the
     // first time it is asked for: the window shows one banner and at most one logo at a time,
     // and unpacking all forty would hold up its first paint.
-    static BitmapList FromResources(const QString& list);
+    static BitmapList fromResources(const QString& list);
 
-    int Count() const { return int(m_items.size()); }
+    int count() const { return int(m_items.size()); }
     // A null picture, Ident 0 and an empty text for a position outside the list.
-    QImage Picture(int position) const;
+    QImage picture(int position) const;
     int Ident(int position) const;
     QString Description(int position) const;
 
   private:
-    Item* At(int position) const;
+    Item* at(int position) const;
 
     mutable std::vector<Item> m_items;
 };

@@ -2,12 +2,12 @@
 
 #include <chrono>
 
-void ClockRandom::Randomize() {
+void ClockRandom::randomize() {
     const auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
     m_engine.seed(static_cast<std::mt19937::result_type>(ticks ^ (ticks >> 32)));
 }
 
-int ClockRandom::Random(int bound) {
+int ClockRandom::random(int bound) {
     if (bound <= 1) {
         return 0;
     }

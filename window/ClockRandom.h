@@ -7,8 +7,8 @@
 // The program's generator: a Mersenne twister seeded from the high-resolution clock.
 class ClockRandom : public RandomSource {
   public:
-    void Randomize() override;
-    int Random(int bound) override;
+    void randomize() override;
+    int random(int bound) override;
 
   private:
     std::mt19937 m_engine;

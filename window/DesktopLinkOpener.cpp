@@ -3,7 +3,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-bool DesktopLinkOpener::Open(const QString& target) {
+bool DesktopLinkOpener::open(const QString& target) {
     // A bare host name, as a caption may hold, still reaches the browser.
     QUrl url = QUrl::fromUserInput(target);
     if (!url.isValid()) {

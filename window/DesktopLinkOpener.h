@@ -5,5 +5,5 @@
 // Opens targets with the desktop's default handler for their scheme.
 class DesktopLinkOpener : public LinkOpener {
   public:
-    bool Open(const QString& target) override;
+    bool open(const QString& target) override;
 };

@@ -7,5 +7,5 @@ class ErrorReporter {
   public:
     virtual ~ErrorReporter() = default;
 
-    virtual void Report(const QString& title, const QString& text) = 0;
+    virtual void report(const QString& title, const QString& text) = 0;
 };

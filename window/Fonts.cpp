@@ -28,7 +28,7 @@ constexpr int kOs2WinAscent = 74;
 constexpr int kOs2WinDescent = 76;
 
 template <typename T>
-bool ReadBigEndian(const QByteArray& table, int offset, T& value) {
+bool readBigEndian(const QByteArray& table, int offset, T& value) {
     if (offset + int(sizeof(T)) > table.size()) {
         return false;
     }
@@ -36,7 +36,7 @@ bool ReadBigEndian(const QByteArray& table, int offset, T& value) {
     return true;
 }
 
-LineMetrics ReadLineMetrics(const QFont& font) {
+LineMetrics readLineMetrics(const QFont& font) {
     const QRawFont raw = QRawFont::fromFont(font);
     const QByteArray os2 = raw.fontTable("OS/2");
     const QByteArray hhea = raw.fontTable("hhea");
@@ -44,9 +44,9 @@ LineMetrics ReadLineMetrics(const QFont& font) {
     quint16 winDescent = 0;
     qint16 lineGap = 0;
     const qreal unitsPerEm = raw.unitsPerEm();
-    if (!ReadBigEndian(os2, kOs2WinAscent, winAscent) ||
-        !ReadBigEndian(os2, kOs2WinDescent, winDescent) ||
-        !ReadBigEndian(hhea, kHheaLineGap, lineGap) || unitsPerEm <= 0) {
+    if (!readBigEndian(os2, kOs2WinAscent, winAscent) ||
+        !readBigEndian(os2, kOs2WinDescent, winDescent) ||
+        !readBigEndian(hhea, kHheaLineGap, lineGap) || unitsPerEm <= 0) {
         const QFontMetrics metrics(font);
         return {metrics.ascent(), metrics.descent(), qMax(0, metrics.leading())};
     }
@@ -75,10 +75,10 @@ QString registerFont(const QByteArray& data) {
 
 }  // namespace
 
-QString LoadBuiltinFonts() {
+QString loadBuiltinFonts() {
     static const QString family = [] {
-        const QByteArray regularData = ReadResource(QStringLiteral(":/fonts/tahoma.ttf"));
-        const QByteArray boldData = ReadResource(QStringLiteral(":/fonts/tahomabd.ttf"));
+        const QByteArray regularData = readResource(QStringLiteral(":/fonts/tahoma.ttf"));
+        const QByteArray boldData = readResource(QStringLiteral(":/fonts/tahomabd.ttf"));
         if (regularData.isEmpty() && boldData.isEmpty()) {
             return QString();
         }
@@ -90,8 +90,8 @@ QString LoadBuiltinFonts() {
     return family;
 }
 
-QFont TahomaFont(int pixelSize, bool bold, bool underline) {
-    const QString family = LoadBuiltinFonts();
+QFont tahomaFont(int pixelSize, bool bold, bool underline) {
+    const QString family = loadBuiltinFonts();
     QFont font(family.isEmpty() ? QString::fromLatin1(kFallbackFamily) : family);
     font.setPixelSize(pixelSize);
     font.setBold(bold);
@@ -110,12 +110,12 @@ QFont TahomaFont(int pixelSize, bool bold, bool underline) {
     return font;
 }
 
-LineMetrics WindowsLineMetrics(const QFont& font) {
+LineMetrics windowsLineMetrics(const QFont& font) {
     // Reading the tables costs a tenth of a millisecond each time; the window has four fonts.
     static QHash<QString, LineMetrics> known;
     const QString key = font.key();
     if (const auto found = known.constFind(key); found != known.constEnd()) {
         return *found;
     }
-    return known[key] = ReadLineMetrics(font);
+    return known[key] = readLineMetrics(font);
 }

@@ -6,11 +6,11 @@
 // Registers the Tahoma regular and bold fonts built into the program, once; later calls do
 // nothing. Returns the family they were registered under, or an empty text when the built-in
 // data could not be read (the fonts then fall back to whatever the system offers).
-QString LoadBuiltinFonts();
+QString loadBuiltinFonts();
 
 // The built-in Tahoma at a size in pixels, drawn the way the window expects: without
 // antialiasing and with full hinting, so that the hand-made bitmaps of the fonts are used.
-QFont TahomaFont(int pixelSize, bool bold = false, bool underline = false);
+QFont tahomaFont(int pixelSize, bool bold = false, bool underline = false);
 
 // Where Windows puts lines of text in a font: the ascent, descent and line gap of the font's own
 // tables, scaled to its pixel size and rounded. The embedded bitmaps that keep the text crisp
@@ -24,4 +24,4 @@ struct LineMetrics {
 };
 
 // Falls back to the toolkit's metrics for a font without the tables.
-LineMetrics WindowsLineMetrics(const QFont& font);
+LineMetrics windowsLineMetrics(const QFont& font);

@@ -37,7 +37,7 @@ class LinkLabelAccessible : public QAccessibleWidget {
     LinkLabel* label() const { return static_cast<LinkLabel*>(widget()); }
 };
 
-QAccessibleInterface* LinkLabelAccessibleFactory(const QString& className, QObject* object) {
+QAccessibleInterface* linkLabelAccessibleFactory(const QString& className, QObject* object) {
     auto* label = qobject_cast<LinkLabel*>(object);
     return label != nullptr && className == QLatin1String("LinkLabel")
                ? new LinkLabelAccessible(label)
@@ -48,7 +48,7 @@ QAccessibleInterface* LinkLabelAccessibleFactory(const QString& className, QObje
 
 LinkLabel::LinkLabel(LinkOpener& opener, QWidget* parent) : QLabel(parent), m_opener(opener) {
     static const bool accessible = [] {
-        QAccessible::installFactory(LinkLabelAccessibleFactory);
+        QAccessible::installFactory(linkLabelAccessibleFactory);
         return true;
     }();
     Q_UNUSED(accessible);
@@ -66,7 +66,7 @@ void LinkLabel::setJump(const QString& jump) {
         return;
     }
     m_jump = jump;
-    emit JumpChanged(jump);
+    emit jumpChanged(jump);
 }
 
 void LinkLabel::setActiveColor(const QColor& color) {
@@ -87,7 +87,7 @@ void LinkLabel::fitToText(int left, int top, int height) {
     setGeometry(left, top, metrics.horizontalAdvance(text()), height);
 }
 
-QString LinkLabel::Target(const QString& jump, const QString& caption) {
+QString LinkLabel::target(const QString& jump, const QString& caption) {
     const bool blank =
         std::all_of(jump.begin(), jump.end(), [](QChar c) { return c.unicode() <= u' '; });
     if (!blank) {
@@ -130,7 +130,7 @@ void LinkLabel::click() {
         return;
     }
     markPressed();
-    OpenTarget();
+    openTarget();
 }
 
 void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
@@ -142,7 +142,7 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
     m_clickArmed = false;
     event->accept();
     if (click) {
-        OpenTarget();
+        openTarget();
     }
 }
 
@@ -169,11 +169,11 @@ void LinkLabel::changeEvent(QEvent* event) {
     }
 }
 
-void LinkLabel::OpenTarget() {
+void LinkLabel::openTarget() {
     if (!m_linkActive) {
         return;
     }
-    if (!m_opener.Open(Target(m_jump, text()))) {
+    if (!m_opener.open(target(m_jump, text()))) {
         m_linkActive = false;
         setEnabled(false);
     }

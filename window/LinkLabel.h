@@ -12,7 +12,7 @@ class LinkOpener;
 // press action opens it as a click does.
 class LinkLabel : public QLabel {
     Q_OBJECT
-    Q_PROPERTY(QString Jump READ Jump WRITE setJump NOTIFY JumpChanged)
+    Q_PROPERTY(QString Jump READ Jump WRITE setJump NOTIFY jumpChanged)
     Q_PROPERTY(QColor ActiveColor READ ActiveColor WRITE setActiveColor)
     Q_PROPERTY(QColor InActiveColor READ InActiveColor WRITE setInActiveColor)
 
@@ -46,10 +46,10 @@ class LinkLabel : public QLabel {
 
     // Jump, unless it holds nothing but blanks and control characters; then the caption,
     // as a mail address when it has an at sign.
-    static QString Target(const QString& jump, const QString& caption);
+    static QString target(const QString& jump, const QString& caption);
 
   signals:
-    void JumpChanged(const QString& jump);
+    void jumpChanged(const QString& jump);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -59,7 +59,7 @@ class LinkLabel : public QLabel {
 
   private:
     void markPressed();
-    void OpenTarget();
+    void openTarget();
 
     LinkOpener& m_opener;
     QString m_jump;

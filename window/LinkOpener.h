@@ -9,5 +9,5 @@ class LinkOpener {
     virtual ~LinkOpener() = default;
 
     // Returns at once; false when the target could not be handed over.
-    virtual bool Open(const QString& target) = 0;
+    virtual bool open(const QString& target) = 0;
 };

@@ -7,7 +7,7 @@
 
 namespace {
 
-QAccessibleInterface* ListImageAccessibleFactory(const QString& className, QObject* object) {
+QAccessibleInterface* listImageAccessibleFactory(const QString& className, QObject* object) {
     auto* image = qobject_cast<ListImage*>(object);
     return image != nullptr && className == QLatin1String("ListImage")
                ? new QAccessibleWidget(image, QAccessible::Graphic)
@@ -18,7 +18,7 @@ QAccessibleInterface* ListImageAccessibleFactory(const QString& className, QObje
 
 ListImage::ListImage(QWidget* parent) : QWidget(parent) {
     static const bool accessible = [] {
-        QAccessible::installFactory(ListImageAccessibleFactory);
+        QAccessible::installFactory(listImageAccessibleFactory);
         return true;
     }();
     Q_UNUSED(accessible);
@@ -38,7 +38,7 @@ void ListImage::setListIndex(int index) {
     }
     m_listIndex = index;
     update();
-    emit ListIndexChanged(index);
+    emit listIndexChanged(index);
 }
 
 void ListImage::setPlacement(Placement placement) {
@@ -53,7 +53,7 @@ void ListImage::paintEvent(QPaintEvent*) {
     if (!m_list) {
         return;
     }
-    const QImage picture = m_list->Picture(m_listIndex);
+    const QImage picture = m_list->picture(m_listIndex);
     if (picture.isNull()) {
         return;
     }

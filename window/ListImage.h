@@ -10,7 +10,7 @@ class BitmapList;
 // name.
 class ListImage : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(int ListIndex READ ListIndex WRITE setListIndex NOTIFY ListIndexChanged)
+    Q_PROPERTY(int ListIndex READ ListIndex WRITE setListIndex NOTIFY listIndexChanged)
 
   public:
     enum class Placement { TopLeft, Centered };
@@ -29,7 +29,7 @@ class ListImage : public QWidget {
     void setPlacement(Placement placement);
 
   signals:
-    void ListIndexChanged(int index);
+    void listIndexChanged(int index);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -10,14 +10,14 @@ inline const QString kMediaManifest = QStringLiteral(":/media/media.txt");
 // One line of the media manifest: which list an item belongs to, where it stands in it,
 // its Ident, its file below the resource root and its Description.
 struct MediaManifestEntry {
-    QString List;
-    int Position = 0;
+    QString list;
+    int position = 0;
     int Ident = 0;
-    QString File;
+    QString file;
     QString Description;
 };
 
 // The entries of the given list, ordered by position. Lines that do not have all five fields
 // with whole numbers in the middle (and a position of 0 or more) are left out. The description is
 // the rest of the line, so a link may itself hold semicolons.
-std::vector<MediaManifestEntry> ReadManifest(const QByteArray& text, const QString& list);
+std::vector<MediaManifestEntry> readManifest(const QByteArray& text, const QString& list);

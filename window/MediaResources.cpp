@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-QByteArray ReadResource(const QString& path) {
+QByteArray readResource(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return {};

@@ -4,4 +4,4 @@
 #include <QString>
 
 // The bytes of one built-in resource, unpacked; empty when there is none.
-QByteArray ReadResource(const QString& path);
+QByteArray readResource(const QString& path);

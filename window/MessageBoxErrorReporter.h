@@ -5,5 +5,5 @@
 // The error box: a modal critical message box with one button.
 class MessageBoxErrorReporter : public ErrorReporter {
   public:
-    void Report(const QString& title, const QString& text) override;
+    void report(const QString& title, const QString& text) override;
 };

@@ -1,6 +1,6 @@
 #include "OsError.h"
 
-QString OsErrorText(std::optional<int> code, const QString& message) {
+QString osErrorText(std::optional<int> code, const QString& message) {
     QString text =
         code ? QStringLiteral("System Error.  Code: %1.\r\n%2").arg(QString::number(*code), message)
              : QStringLiteral("A call to an OS function failed");
@@ -10,6 +10,6 @@ QString OsErrorText(std::optional<int> code, const QString& message) {
     return text;
 }
 
-Status OsError(std::optional<int> code, const QString& message) {
-    return Status::Error(OsErrorText(code, message).toStdString());
+Status osError(std::optional<int> code, const QString& message) {
+    return Status::error(osErrorText(code, message).toStdString());
 }

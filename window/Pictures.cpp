@@ -12,7 +12,7 @@ namespace {
 // here a row at a time. The toolkit's reader takes every pixel through its general path: for
 // the two pictures the window shows at once that cost more than drawing the rest of it.
 // Anything else is left to the toolkit; a null image means "not this kind".
-QImage ReadPlainBitmap(const QByteArray& data) {
+QImage readPlainBitmap(const QByteArray& data) {
     constexpr qsizetype kHeaderSize = 54;
     if (data.size() < kHeaderSize || !data.startsWith("BM")) {
         return {};
@@ -58,9 +58,9 @@ QImage ReadPlainBitmap(const QByteArray& data) {
 
 }  // namespace
 
-QImage ReadPicture(const QString& resource, const char* format) {
+QImage readPicture(const QString& resource, const char* format) {
     if (std::strcmp(format, "BMP") == 0) {
-        QImage image = ReadPlainBitmap(ReadResource(resource));
+        QImage image = readPlainBitmap(readResource(resource));
         if (!image.isNull()) {
             return image;
         }

@@ -7,4 +7,4 @@
 // to guess, the reader loads every image plugin to ask whether it knows the data, which costs
 // the start of the program several milliseconds. A null image when there is no such resource
 // or it is not of that format.
-QImage ReadPicture(const QString& resource, const char* format);
+QImage readPicture(const QString& resource, const char* format);

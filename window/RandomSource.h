@@ -6,7 +6,7 @@ class RandomSource {
   public:
     virtual ~RandomSource() = default;
     // Seeds the generator from the clock; called once, at start.
-    virtual void Randomize() = 0;
+    virtual void randomize() = 0;
     // A whole number from 0 to bound - 1, each with the same chance.
-    virtual int Random(int bound) = 0;
+    virtual int random(int bound) = 0;
 };

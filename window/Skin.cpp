@@ -122,7 +122,7 @@ void Skin::apply(QApplication& app) {
     // Fusion draws the same on every platform and leaves the shading of frames to the palette.
     app.setStyle(new SkinStyle(QStyleFactory::create(QStringLiteral("Fusion")), styleSheet()));
     app.setPalette(palette());
-    app.setFont(TahomaFont(kFormFontPixels));
+    app.setFont(tahomaFont(kFormFontPixels));
 }
 
 QPalette Skin::palette() {
@@ -166,5 +166,5 @@ QPalette Skin::palette() {
 }
 
 QString Skin::styleSheet() {
-    return QString::fromUtf8(ReadResource(QStringLiteral(":/skin/skin.qss")));
+    return QString::fromUtf8(readResource(QStringLiteral(":/skin/skin.qss")));
 }

@@ -8,7 +8,7 @@ namespace {
 
 // Every message in the box reads as a sentence, whoever raised it; one that already ends as a
 // sentence does is left alone.
-QString AsSentence(QString text) {
+QString asSentence(QString text) {
     static const QString kSentenceEnds = QStringLiteral(".!?\u2026");
     if (!text.isEmpty() && !kSentenceEnds.contains(text.back())) {
         text += u'.';
@@ -30,12 +30,12 @@ SotoskopApplication::SotoskopApplication(int& argc, char** argv, std::unique_ptr
 
 SotoskopApplication::~SotoskopApplication() = default;
 
-void SotoskopApplication::Report(const QString& title, const QString& text) {
-    m_reporter->Report(title, AsSentence(text));
+void SotoskopApplication::report(const QString& title, const QString& text) {
+    m_reporter->report(title, asSentence(text));
 }
 
 void SotoskopApplication::reportError(const QString& text) {
-    Report(m_title, text);
+    report(m_title, text);
 }
 
 SotoskopApplication* SotoskopApplication::current() {

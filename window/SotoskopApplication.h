@@ -22,10 +22,10 @@ class SotoskopApplication : public QApplication, public ErrorReporter {
     SotoskopApplication(int& argc, char** argv, std::unique_ptr<ErrorReporter> box = {});
     ~SotoskopApplication() override;
 
-    QString Title() const { return m_title; }
+    QString title() const { return m_title; }
     void setTitle(const QString& title) { m_title = title; }
 
-    void Report(const QString& title, const QString& text) override;
+    void report(const QString& title, const QString& text) override;
     // Under the application title.
     void reportError(const QString& text);
 

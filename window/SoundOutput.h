@@ -10,18 +10,18 @@ class SoundOutput {
   public:
     virtual ~SoundOutput() = default;
 
-    virtual bool HasDevice() = 0;
+    virtual bool hasDevice() = 0;
     // Starts the WAV image and returns at once, cutting off any sound still playing. An
     // OsError when the system refuses to play it.
-    virtual Status Play(const QByteArray& wav) = 0;
-    virtual void Stop() = 0;
+    virtual Status play(const QByteArray& wav) = 0;
+    virtual void stop() = 0;
 };
 
 // A system without a sound device: every sound is silence. For tools that read the sounds
 // without playing them.
 class NoSoundDevice : public SoundOutput {
   public:
-    bool HasDevice() override { return false; }
-    Status Play(const QByteArray&) override { return {}; }
-    void Stop() override {}
+    bool hasDevice() override { return false; }
+    Status play(const QByteArray&) override { return {}; }
+    void stop() override {}
 };

@@ -10,7 +10,7 @@ TextLabel::TextLabel(QWidget* parent) : QLabel(parent) {
 
 LineMetrics TextLabel::lineMetrics() const {
     if (!m_metrics) {
-        m_metrics = WindowsLineMetrics(font());
+        m_metrics = windowsLineMetrics(font());
     }
     return *m_metrics;
 }

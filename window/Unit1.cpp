@@ -34,29 +34,29 @@ constexpr int kFoundSound = 2;
 constexpr QColor kGrey{128, 128, 128};
 constexpr char kHintProperty[] = "sotoskopHint";
 
-QString FromCp1251(std::string_view text) {
-    return QString::fromStdString(directory::Utf8FromCp1251(text));
+QString fromCp1251(std::string_view text) {
+    return QString::fromStdString(directory::utf8FromCp1251(text));
 }
 
-std::string ToCp1251(const QString& text) {
-    return directory::Cp1251FromUtf8(text.toStdString());
+std::string toCp1251(const QString& text) {
+    return directory::cp1251FromUtf8(text.toStdString());
 }
 
 // Labels break lines at a lone CR or a lone LF alike.
-QString LabelText(QString text) {
+QString labelText(QString text) {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
 }
 
-void SetCaption(QLabel* label, const QString& text) {
-    label->setText(LabelText(text));
+void setCaption(QLabel* label, const QString& text) {
+    label->setText(labelText(text));
 }
 
-QLabel* MakeLabel(QWidget* parent, const QRect& geometry, const QString& text, const QFont& font,
+QLabel* makeLabel(QWidget* parent, const QRect& geometry, const QString& text, const QFont& font,
                   const QColor& color = {}) {
     auto* label = new TextLabel(parent);
-    label->setText(LabelText(text));
+    label->setText(labelText(text));
     label->setGeometry(geometry);
     label->setFont(font);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -68,7 +68,7 @@ QLabel* MakeLabel(QWidget* parent, const QRect& geometry, const QString& text, c
     return label;
 }
 
-QFrame* MakeBevel(QWidget* parent, const QRect& geometry) {
+QFrame* makeBevel(QWidget* parent, const QRect& geometry) {
     auto* bevel = new QFrame(parent);
     bevel->setGeometry(geometry);
     // One lowered line: shaded top and left edges, lit bottom and right ones.
@@ -80,8 +80,8 @@ QFrame* MakeBevel(QWidget* parent, const QRect& geometry) {
 
 // A picture drawn transparent: pixels of the colour of its bottom-left pixel let the panel
 // show through.
-QPixmap TransparentPicture(const QString& path) {
-    QImage image = ReadPicture(path, "BMP");
+QPixmap transparentPicture(const QString& path) {
+    QImage image = readPicture(path, "BMP");
     if (image.isNull()) {
         return {};
     }
@@ -96,8 +96,8 @@ QPixmap TransparentPicture(const QString& path) {
     return QPixmap::fromImage(std::move(image));
 }
 
-void SizeToText(LinkLabel* label, int left, int top) {
-    label->setFont(TahomaFont(11, true, true));
+void sizeToText(LinkLabel* label, int left, int top) {
+    label->setFont(tahomaFont(11, true, true));
     label->fitToText(left, top, 15);
 }
 
@@ -130,7 +130,7 @@ class PanelAccessible : public QAccessibleWidget {
     }
 };
 
-QAccessibleInterface* PanelAccessibleFactory(const QString& className, QObject* object) {
+QAccessibleInterface* panelAccessibleFactory(const QString& className, QObject* object) {
     auto* frame = qobject_cast<QFrame*>(object);
     if (frame == nullptr || className != QLatin1String("QFrame")) {
         return nullptr;
@@ -140,8 +140,8 @@ QAccessibleInterface* PanelAccessibleFactory(const QString& className, QObject* 
                                                                       : nullptr;
 }
 
-QString MakerSite() {
-    const auto entries = ReadManifest(ReadResource(kMediaManifest), QStringLiteral("SITE"));
+QString makerSite() {
+    const auto entries = readManifest(readResource(kMediaManifest), QStringLiteral("SITE"));
     return entries.empty() ? QString() : entries.front().Description;
 }
 
@@ -158,15 +158,15 @@ const QString Tf::kDateHint = QStringLiteral("Дата регистрации к
 Tf::Tf(TfServices services, QWidget* parent)
     : SkinFrame(parent),
       GL1(services.banners ? std::move(*services.banners)
-                           : BitmapList::FromResources(QStringLiteral("GL1"))),
-      GL2(BitmapList::FromResources(QStringLiteral("GL2"))),
-      WL1(WaveList::FromResources(QStringLiteral("WL1"), std::move(services.sound))),
+                           : BitmapList::fromResources(QStringLiteral("GL1"))),
+      GL2(BitmapList::fromResources(QStringLiteral("GL2"))),
+      WL1(WaveList::fromResources(QStringLiteral("WL1"), std::move(services.sound))),
       m_random(std::move(services.random)),
       m_opener(services.opener),
       m_errors(services.errors),
-      m_lists(services.lists ? std::move(services.lists) : directory::BuiltinLists) {
+      m_lists(services.lists ? std::move(services.lists) : directory::builtinLists) {
     static const bool accessible = [] {
-        QAccessible::installFactory(PanelAccessibleFactory);
+        QAccessible::installFactory(panelAccessibleFactory);
         return true;
     }();
     Q_UNUSED(accessible);
@@ -174,8 +174,8 @@ Tf::Tf(TfServices services, QWidget* parent)
     // The window's own icon shows nothing; the task bar keeps the application icon. Read from
     // the PNG twin, as the application icon is.
     setTitleIcon(
-        QIcon(QPixmap::fromImage(ReadPicture(QStringLiteral(":/media/icons/window.png"), "PNG"))));
-    CreateControls();
+        QIcon(QPixmap::fromImage(readPicture(QStringLiteral(":/media/icons/window.png"), "PNG"))));
+    createControls();
     // The banner period counts from the creation of the window.
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -187,7 +187,7 @@ Tf::Tf(TfServices services, QWidget* parent)
 
 Tf::~Tf() = default;
 
-void Tf::CreateControls() {
+void Tf::createControls() {
     QWidget* client = clientArea();
     Panel1 = new QFrame(client);
     Panel1->setGeometry(0, 0, kClientSize.width(), kClientSize.height());
@@ -196,26 +196,26 @@ void Tf::CreateControls() {
     QWidget* p = Panel1;
 
     // Frames first, so that every other control lies above them.
-    Bevel2 = MakeBevel(p, {8, 3, 468, 129});
-    Bevel1 = MakeBevel(p, {9, 136, 467, 126});
-    Bevel3 = MakeBevel(p, {480, 3, 146, 259});
-    Bevel4 = MakeBevel(p, {9, 265, 468, 63});
+    Bevel2 = makeBevel(p, {8, 3, 468, 129});
+    Bevel1 = makeBevel(p, {9, 136, 467, 126});
+    Bevel3 = makeBevel(p, {480, 3, 146, 259});
+    Bevel4 = makeBevel(p, {9, 265, 468, 63});
 
-    const QFont form = TahomaFont(11);
-    const QFont caption = TahomaFont(11, true);
-    Label1 = MakeLabel(p, {16, 33, 260, 16}, QStringLiteral("Введите номер мобильного телефона:"),
-                       TahomaFont(13, true));
+    const QFont form = tahomaFont(11);
+    const QFont caption = tahomaFont(11, true);
+    Label1 = makeLabel(p, {16, 33, 260, 16}, QStringLiteral("Введите номер мобильного телефона:"),
+                       tahomaFont(13, true));
 
     edtPrefix = new QLineEdit(QStringLiteral("+7"), p);
     edtPrefix->setGeometry(21, 63, 38, 27);
-    edtPrefix->setFont(TahomaFont(16, true));
+    edtPrefix->setFont(tahomaFont(16, true));
     edtPrefix->setReadOnly(true);
     edtPrefix->setEnabled(false);
     edtPrefix->setFocusPolicy(Qt::NoFocus);
 
     edtPhone = new QLineEdit(p);
     edtPhone->setGeometry(65, 63, 211, 27);
-    edtPhone->setFont(TahomaFont(16, true));
+    edtPhone->setFont(tahomaFont(16, true));
     edtPhone->setMaxLength(20);
     edtPhone->setAccessibleName(QStringLiteral("Номер мобильного телефона"));
     edtPhone->installEventFilter(this);
@@ -236,18 +236,18 @@ void Tf::CreateControls() {
     LImage2->hide();
 
     Label3 =
-        MakeLabel(p, {16, 142, 101, 13}, QStringLiteral("Номер телефона:"), caption, Skin::kNavy);
-    lblPhone = MakeLabel(p, {141, 142, 333, 13}, {}, caption);
-    Label4 = MakeLabel(p, {16, 161, 60, 13}, QStringLiteral("Оператор:"), caption, Skin::kNavy);
-    lblOpsos = MakeLabel(p, {141, 161, 333, 13}, {}, form);
+        makeLabel(p, {16, 142, 101, 13}, QStringLiteral("Номер телефона:"), caption, Skin::kNavy);
+    lblPhone = makeLabel(p, {141, 142, 333, 13}, {}, caption);
+    Label4 = makeLabel(p, {16, 161, 60, 13}, QStringLiteral("Оператор:"), caption, Skin::kNavy);
+    lblOpsos = makeLabel(p, {141, 161, 333, 13}, {}, form);
     Label5 =
-        MakeLabel(p, {16, 180, 110, 13}, QStringLiteral("Дата регистрации:"), caption, Skin::kNavy);
+        makeLabel(p, {16, 180, 110, 13}, QStringLiteral("Дата регистрации:"), caption, Skin::kNavy);
     Label5->setProperty(kHintProperty, kDateHint);
-    lblDate = MakeLabel(p, {141, 180, 333, 13}, {}, form);
+    lblDate = makeLabel(p, {141, 180, 333, 13}, {}, form);
     lblDate->setWordWrap(true);
     lblDate->setProperty(kHintProperty, kDateHint);
-    Label6 = MakeLabel(p, {16, 199, 43, 13}, QStringLiteral("Регион:"), caption, Skin::kNavy);
-    lblRegion = MakeLabel(p, {141, 199, 333, 13}, {}, form);
+    Label6 = makeLabel(p, {16, 199, 43, 13}, QStringLiteral("Регион:"), caption, Skin::kNavy);
+    lblRegion = makeLabel(p, {141, 199, 333, 13}, {}, form);
     lblRegion->setWordWrap(true);
     // Each caption names its value for assistive technology; the captions hold no mnemonic, so
     // this changes nothing else.
@@ -259,13 +259,13 @@ void Tf::CreateControls() {
     const QString toSite = QStringLiteral("Перейти на сайт");
     lblLink1 = new LinkLabel(*m_opener, p);
     lblLink1->setText(QStringLiteral("Официальный сайт Оператора"));
-    SizeToText(lblLink1, 141, 218);
+    sizeToText(lblLink1, 141, 218);
     lblLink1->setToolTip(toSite);
     lblLink1->setAccessibleName(lblLink1->text());
     lblLink1->hide();
     lblLink2 = new LinkLabel(*m_opener, p);
     lblLink2->setText(QStringLiteral("Отправить SMS с официального сайта Оператора"));
-    SizeToText(lblLink2, 141, 239);
+    sizeToText(lblLink2, 141, 239);
     lblLink2->setToolTip(toSite);
     lblLink2->setActiveColor(Skin::kBlue);
     lblLink2->setAccessibleName(lblLink2->text());
@@ -273,7 +273,7 @@ void Tf::CreateControls() {
 
     img1 = new QLabel(p);
     img1->setGeometry(482, 17, 140, 187);
-    img1->setPixmap(TransparentPicture(QStringLiteral(":/media/img1.bmp")));
+    img1->setPixmap(transparentPicture(QStringLiteral(":/media/img1.bmp")));
     img1->setAccessibleName(QStringLiteral("Мобильный телефон"));
     img2 = new QLabel(p);
     img2->setGeometry(482, 17, 140, 187);
@@ -282,20 +282,20 @@ void Tf::CreateControls() {
     img2->setAccessibleName(img2->toolTip());
     img2->hide();
 
-    lblVersion = MakeLabel(p, {480, 215, 140, 44}, kVersionText, TahomaFont(12), kGrey);
+    lblVersion = makeLabel(p, {480, 215, 140, 44}, kVersionText, tahomaFont(12), kGrey);
     lblVersion->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     lblVersion->setWordWrap(true);
     Label7 =
-        MakeLabel(p, {483, 276, 143, 52},
+        makeLabel(p, {483, 276, 143, 52},
                   QStringLiteral("Новая версия программы\nдоступна на сайте:"), form, Skin::kNavy);
     Label7->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label7->setWordWrap(true);
 
-    const QString site = MakerSite();
+    const QString site = makerSite();
     const QString host = QUrl(site).host();
     lblSite = new LinkLabel(*m_opener, p);
     lblSite->setText(host);
-    SizeToText(lblSite, 515, 305);
+    sizeToText(lblSite, 515, 305);
     lblSite->setJump(site);
     lblSite->setToolTip(QStringLiteral("Новая версия программы на сайте ") + host);
     lblSite->setAccessibleName(lblSite->toolTip());
@@ -345,20 +345,20 @@ void Tf::CreateControls() {
 }
 
 void Tf::FormCreate() {
-    AfterFirstPaint(this, [this] { LoadDirectory(); });
+    afterFirstPaint(this, [this] { loadDirectory(); });
     ClearInfo();
     // Setting the period again would restart a running timer.
     if (Timer1->interval() != kBannerPeriodMs) {
         Timer1->setInterval(kBannerPeriodMs);
     }
-    BannerCount = GL1.Count();
-    m_random->Randomize();
+    BannerCount = GL1.count();
+    m_random->randomize();
     ShowBanner();
 }
 
-void Tf::LoadDirectory() {
+void Tf::loadDirectory() {
     // SL1 holds both lists once loaded, even empty ones.
-    if (SL1.Count() > 0) {
+    if (SL1.count() > 0) {
         return;
     }
     SL1 = m_lists();
@@ -372,7 +372,7 @@ void Tf::edtPhoneChange() {
 }
 
 void Tf::edtPhoneKeyDown() {
-    Report(PlaySound(kKeyClickSound));
+    report(playSound(kKeyClickSound));
 }
 
 bool Tf::eventFilter(QObject* watched, QEvent* event) {
@@ -396,33 +396,33 @@ void Tf::ClearInfo() {
     lblDate->clear();
     lblLink1->hide();
     lblLink2->hide();
-    SetCaption(lblVersion, kVersionText);
-    SetHint(Label5, false);
-    SetHint(lblDate, false);
+    setCaption(lblVersion, kVersionText);
+    setHint(Label5, false);
+    setHint(lblDate, false);
     LImage2->hide();
 }
 
-void Tf::SetHint(QWidget* control, bool on) {
+void Tf::setHint(QWidget* control, bool on) {
     control->setToolTip(on ? control->property(kHintProperty).toString() : QString());
 }
 
-Status Tf::PlaySound(int position) {
-    return WL1.Play(position);
+Status Tf::playSound(int position) {
+    return WL1.play(position);
 }
 
 void Tf::btnStartClick() {
-    SetHint(Label5, true);
-    SetHint(lblDate, true);
+    setHint(Label5, true);
+    setHint(lblDate, true);
     img1->show();
     lblVersion->show();
     img2->hide();
 
     const QString text = edtPhone->text();
-    LoadDirectory();
-    const directory::LookupResult result = Dir.LookupNumber(ToCp1251(text));
+    loadDirectory();
+    const directory::LookupResult result = Dir.LookupNumber(toCp1251(text));
     switch (result.Outcome) {
         case directory::Verdict::Credits:
-            PresentCredits();
+            presentCredits();
             break;
         case directory::Verdict::NoNumber:
             ClearInfo();
@@ -430,69 +430,69 @@ void Tf::btnStartClick() {
             break;
         case directory::Verdict::NotFound:
             ClearInfo();
-            lblPhone->setText(QStringLiteral("+7 ") + FromCp1251(result.Phone));
+            lblPhone->setText(QStringLiteral("+7 ") + fromCp1251(result.Phone));
             lblOpsos->setText(kUnknownOperator);
             break;
         case directory::Verdict::Found:
-            PresentFound(result);
+            presentFound(result);
             break;
     }
 }
 
 // The verdict is shown in full before an error is reported, so that a refused sound or a bad
 // logo number never leaves the panel half filled.
-void Tf::PresentFound(const directory::LookupResult& result) {
+void Tf::presentFound(const directory::LookupResult& result) {
     // The first failure of the handler is the one shown.
     Status error;
     if (result.LinkFound) {
-        lblLink1->setJump(FromCp1251(result.Link1));
-        lblLink2->setJump(FromCp1251(result.Link2));
+        lblLink1->setJump(fromCp1251(result.Link1));
+        lblLink2->setJump(fromCp1251(result.Link2));
         if (result.LogoIndex.empty()) {
             LImage2->hide();
         } else {
-            const QString logo = FromCp1251(result.LogoIndex);
+            const QString logo = fromCp1251(result.LogoIndex);
             bool isNumber = false;
             const int number = logo.toInt(&isNumber);
             if (!isNumber) {
-                error = Status::Error(
+                error = Status::error(
                     QStringLiteral("'%1' is not a valid integer value").arg(logo).toStdString());
                 LImage2->hide();
-            } else if (number < 1 || number > GL2.Count()) {
+            } else if (number < 1 || number > GL2.count()) {
                 LImage2->hide();
             } else {
                 LImage2->setListIndex(number - 1);
-                LImage2->setAccessibleName(FromCp1251(result.Opsos));
+                LImage2->setAccessibleName(fromCp1251(result.Opsos));
                 LImage2->show();
             }
         }
         lblLink1->setVisible(!result.Link1.empty());
         lblLink2->setVisible(!result.Link2.empty());
     }
-    Status played = PlaySound(kFoundSound);
+    Status played = playSound(kFoundSound);
     if (error.ok()) {
         error = std::move(played);
     }
-    lblPhone->setText(FromCp1251(Dir.groupedNumber(result.Phone)));
-    lblOpsos->setText(FromCp1251(result.Opsos));
-    lblRegion->setText(FromCp1251(result.Region));
-    lblDate->setText(FromCp1251(result.RegDate));
-    Report(error);
+    lblPhone->setText(fromCp1251(Dir.groupedNumber(result.Phone)));
+    lblOpsos->setText(fromCp1251(result.Opsos));
+    lblRegion->setText(fromCp1251(result.Region));
+    lblDate->setText(fromCp1251(result.RegDate));
+    report(error);
 }
 
-void Tf::PresentCredits() {
+void Tf::presentCredits() {
     if (img2->pixmap().isNull()) {
-        img2->setPixmap(TransparentPicture(QStringLiteral(":/media/img2.bmp")));
+        img2->setPixmap(transparentPicture(QStringLiteral(":/media/img2.bmp")));
     }
     img1->hide();
     img2->show();
-    SetCaption(lblVersion, kCreditsText);
-    Report(PlaySound(kFoundSound));
+    setCaption(lblVersion, kCreditsText);
+    report(playSound(kFoundSound));
 }
 
 // Errors go to the application's error box; the window goes on.
-void Tf::Report(const Status& error) {
+void Tf::report(const Status& error) {
     if (!error && m_errors != nullptr) {
-        m_errors->Report(kApplicationTitle, QString::fromStdString(error.message()));
+        m_errors->report(kApplicationTitle, QString::fromStdString(error.message()));
     }
 }
 
@@ -507,7 +507,7 @@ void Tf::ShowBanner() {
     // With one banner there is nothing to rotate: it stays, with its link.
     if (BannerCount > 1) {
         do {
-            BannerIndex = m_random->Random(BannerCount);
+            BannerIndex = m_random->random(BannerCount);
         } while (BannerIndex == LImage1->ListIndex());
         LImage1->setListIndex(BannerIndex);
     }

@@ -59,7 +59,7 @@ class Tf : public SkinFrame {
     // Unpacks the built-in lists into SL1 and loads the directory's tables from them, once.
     // The window's first paint needs neither, so FormCreate leaves this until right after
     // it; a lookup that comes sooner does it first.
-    void LoadDirectory();
+    void loadDirectory();
 
     static const QString kVersionText;
     static const QString kCreditsText;
@@ -116,10 +116,10 @@ class Tf : public SkinFrame {
     ErrorReporter* m_errors;
     std::function<directory::StringList()> m_lists;
 
-    void CreateControls();
-    void PresentFound(const directory::LookupResult& result);
-    void PresentCredits();
-    Status PlaySound(int position);
-    void SetHint(QWidget* control, bool on);
-    void Report(const Status& error);
+    void createControls();
+    void presentFound(const directory::LookupResult& result);
+    void presentCredits();
+    Status playSound(int position);
+    void setHint(QWidget* control, bool on);
+    void report(const Status& error);
 };

@@ -6,12 +6,12 @@
 
 // The parts of a RIFF/WAVE image that a player needs: the PCM layout and the samples.
 struct WaveImage {
-    int Channels = 0;
-    int SampleRate = 0;
-    int BitsPerSample = 0;
-    QByteArray Samples;
+    int channels = 0;
+    int sampleRate = 0;
+    int bitsPerSample = 0;
+    QByteArray samples;
 
     // Nothing when the bytes are not an uncompressed PCM WAVE image with a format and a data
     // chunk.
-    static std::optional<WaveImage> Parse(const QByteArray& wav);
+    static std::optional<WaveImage> parse(const QByteArray& wav);
 };

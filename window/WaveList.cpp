@@ -8,37 +8,37 @@
 WaveList::WaveList(std::unique_ptr<SoundOutput> output, std::vector<Item> items)
     : m_items(std::move(items)), m_output(std::move(output)) {}
 
-WaveList WaveList::FromResources(const QString& list, std::unique_ptr<SoundOutput> output) {
+WaveList WaveList::fromResources(const QString& list, std::unique_ptr<SoundOutput> output) {
     std::vector<Item> items;
-    for (const MediaManifestEntry& entry : ReadManifest(ReadResource(kMediaManifest), list)) {
-        items.push_back({QByteArray(), entry.Ident, QStringLiteral(":/") + entry.File});
+    for (const MediaManifestEntry& entry : readManifest(readResource(kMediaManifest), list)) {
+        items.push_back({QByteArray(), entry.Ident, QStringLiteral(":/") + entry.file});
     }
     return WaveList(std::move(output), std::move(items));
 }
 
-QByteArray WaveList::Wave(int position) const {
-    if (position < 0 || position >= Count()) {
+QByteArray WaveList::wave(int position) const {
+    if (position < 0 || position >= count()) {
         return {};
     }
     Item& item = m_items[std::size_t(position)];
-    if (!item.Source.isEmpty()) {
-        item.Wave = ReadResource(item.Source);
-        item.Source.clear();
+    if (!item.source.isEmpty()) {
+        item.wave = readResource(item.source);
+        item.source.clear();
     }
-    return item.Wave;
+    return item.wave;
 }
 
 int WaveList::Ident(int position) const {
-    if (position < 0 || position >= Count()) {
+    if (position < 0 || position >= count()) {
         return 0;
     }
     return m_items[std::size_t(position)].Ident;
 }
 
-Status WaveList::Play(int position) {
-    const QByteArray wave = Wave(position);
-    if (wave.isEmpty() || !m_output || !m_output->HasDevice()) {
+Status WaveList::play(int position) {
+    const QByteArray sound = wave(position);
+    if (sound.isEmpty() || !m_output || !m_output->hasDevice()) {
         return {};
     }
-    return m_output->Play(wave);
+    return m_output->play(sound);
 }

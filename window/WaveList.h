@@ -14,26 +14,26 @@
 class WaveList {
   public:
     struct Item {
-        QByteArray Wave;
+        QByteArray wave;
         int Ident = 0;
         // The built-in file the sound is read from, until it has been.
-        QString Source;
+        QString source;
     };
 
     WaveList(std::unique_ptr<SoundOutput> output, std::vector<Item> items);
 
     // The items of one list of the media manifest, played on the given output. A sound is
     // unpacked the first time it is asked for, not before the window can show.
-    static WaveList FromResources(const QString& list, std::unique_ptr<SoundOutput> output);
+    static WaveList fromResources(const QString& list, std::unique_ptr<SoundOutput> output);
 
-    int Count() const { return int(m_items.size()); }
+    int count() const { return int(m_items.size()); }
     // Empty data and Ident 0 for a position outside the list.
-    QByteArray Wave(int position) const;
+    QByteArray wave(int position) const;
     int Ident(int position) const;
 
     // Returns at once. A position without data and a system without an output device give
     // silence; a refusal of the system is an OsError.
-    Status Play(int position);
+    Status play(int position);
 
   private:
     mutable std::vector<Item> m_items;

@@ -15,9 +15,9 @@ class Batch : public testing::Test {
   protected:
     void SetUp() override {
         directory::StringList list;
-        list.Add(0, directory::Cp1251FromUtf8("912;3450000;3459999;ЗАО \"Оп\";Край;01.02.2003\r\n"
+        list.add(0, directory::cp1251FromUtf8("912;3450000;3459999;ЗАО \"Оп\";Край;01.02.2003\r\n"
                                               "951;0000000;0009999;Без ссылки;Рег;04.05.2006\r\n"));
-        list.Add(1, directory::Cp1251FromUtf8("ЗАО \"Оп\" Край;http://op.example/;;7\r\n"));
+        list.add(1, directory::cp1251FromUtf8("ЗАО \"Оп\" Край;http://op.example/;;7\r\n"));
         m_directory.LoadRanges(list);
         m_directory.LoadLinks(list);
     }
@@ -25,7 +25,7 @@ class Batch : public testing::Test {
         std::istringstream in(input);
         std::ostringstream out;
         BatchLookup batch(m_directory);
-        batch.LookUpLines(in, out);
+        batch.lookUpLines(in, out);
         return out.str();
     }
     directory::Directory m_directory;
@@ -99,7 +99,7 @@ TEST_F(Batch, AnswersEachLineBeforeWaitingForTheNext) {
     Typist typist({"9123456789", "abc", "9000000000"}, out);
     std::istream in(&typist);
     BatchLookup batch(m_directory);
-    batch.LookUpLines(in, out);
+    batch.lookUpLines(in, out);
     EXPECT_EQ(typist.answeredBefore, (std::vector<std::size_t>{0, 1, 2}));
     const std::string answers = out.str();
     EXPECT_EQ(std::count(answers.begin(), answers.end(), '\n'), 3);

@@ -23,7 +23,7 @@ std::string Registry(const std::string& name) {
 
 // Runs the installed-like tool through the shell, as a user would. With `apart`, standard
 // error is kept apart from the output; otherwise they are one.
-Outcome RunTool(const std::string& arguments, const std::string& input = "", bool apart = false) {
+Outcome runTool(const std::string& arguments, const std::string& input = "", bool apart = false) {
     // CTest runs the cases in parallel processes: each needs its own files.
     const std::string inputFile =
         testing::TempDir() + "lookup_input_" + std::to_string(getpid()) + ".txt";
@@ -51,7 +51,7 @@ Outcome RunTool(const std::string& arguments, const std::string& input = "", boo
 }
 
 TEST(LookupTool, LooksUpArgumentsInTheBuiltInDirectory) {
-    const Outcome r = RunTool("9160000000 '8 (916) 000' 9001234567 author");
+    const Outcome r = runTool("9160000000 '8 (916) 000' 9001234567 author");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
               "Found\t9160000000\tОАО \"Мобильные Телесистемы\"\tМосква\t"
@@ -62,7 +62,7 @@ TEST(LookupTool, LooksUpArgumentsInTheBuiltInDirectory) {
 }
 
 TEST(LookupTool, ReadsStandardInputWhenGivenNoText) {
-    const Outcome r = RunTool("", "9001234567\r\n\xFF\n9001234567");
+    const Outcome r = runTool("", "9001234567\r\n\xFF\n9001234567");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
               "NotFound\t9001234567\t\t\t\t\t\t\n"
@@ -89,7 +89,7 @@ TEST(LookupTool, Options) {
         {"9001234567 --help", 0, "NotFound\t9001234567\t\t\t\t\t\t\nNoNumber\t"},
     };
     for (const auto& c : cases) {
-        const Outcome r = RunTool(c.arguments);
+        const Outcome r = runTool(c.arguments);
         EXPECT_EQ(r.status, c.status) << c.arguments;
         EXPECT_TRUE(r.out.starts_with(c.outputStart)) << c.arguments << ": " << r.out;
     }
@@ -99,7 +99,7 @@ TEST(LookupTool, Options) {
 // the first row that holds a number answers, files in the order given.
 TEST(LookupTool, AnswersFromRegistryFilesInTheOrderGiven) {
     const std::string texts = " '+7 (916) 050-00-00' 9771235500 9771245000 9000000000 abc";
-    const Outcome newFirst = RunTool("--registry " + Registry("def-9xx-2026.csv") + " --registry " +
+    const Outcome newFirst = runTool("--registry " + Registry("def-9xx-2026.csv") + " --registry " +
                                          Registry("def-9xx-2012.csv") + texts,
                                      "", true);
     EXPECT_EQ(newFirst.status, 0);
@@ -117,7 +117,7 @@ TEST(LookupTool, AnswersFromRegistryFilesInTheOrderGiven) {
                                 "900-999, which no mobile number matches\n" +
                                 Registry("def-9xx-2012.csv") + ": 2 rows loaded, 0 skipped\n");
 
-    const Outcome oldFirst = RunTool("--registry " + Registry("def-9xx-2012.csv") + " --registry " +
+    const Outcome oldFirst = runTool("--registry " + Registry("def-9xx-2012.csv") + " --registry " +
                                          Registry("def-9xx-2026.csv") + texts,
                                      "", true);
     EXPECT_TRUE(oldFirst.out.starts_with("Found\t9160500000\tОАО \"Мегафон\"\tМосква\t\t\n"))
@@ -135,7 +135,7 @@ TEST(LookupTool, ARegistryThatCannotBeUsedStopsTheToolBeforeAnyAnswer) {
         {Registry(""), ": Is a directory\n"},
     };
     for (const auto& c : cases) {
-        const Outcome r = RunTool(
+        const Outcome r = runTool(
             "--registry " + Registry("def-9xx-2026.csv") + " --registry " + c.file + " 9160000000",
             "", true);
         EXPECT_EQ(r.status, 2) << c.file;

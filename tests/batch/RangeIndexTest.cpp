@@ -42,7 +42,7 @@ std::set<std::string> boundaryNumbers(const Directory& d) {
     std::set<std::string> numbers = {"9000000000", "9999999999"};
     for (int row = 0; row < d.rangeCount(); ++row) {
         for (const std::string_view bound :
-             {d.Ranges().NumFrom[row].view(), d.Ranges().NumTo[row].view()}) {
+             {d.ranges().NumFrom[row].view(), d.ranges().NumTo[row].view()}) {
             if (!directory::isNumberText(bound)) {
                 continue;
             }
@@ -58,8 +58,8 @@ std::set<std::string> boundaryNumbers(const Directory& d) {
 }
 
 void expectSameAsScan(const Directory& d, const std::set<std::string>& numbers) {
-    const RangeIndex index(RangeBounds(d));
-    const std::vector<int> linkRows = FirstLinkRows(d);
+    const RangeIndex index(rangeBounds(d));
+    const std::vector<int> linkRows = firstLinkRows(d);
     for (const auto& [number, row] : firstRows(d, numbers)) {
         ASSERT_EQ(index.firstRow(directory::numberIndex(number)), row) << number;
         if (row >= 0) {
@@ -71,8 +71,8 @@ void expectSameAsScan(const Directory& d, const std::set<std::string>& numbers) 
 
 void load(Directory& d, const std::string& ranges, const std::string& links) {
     directory::StringList list;
-    list.Add(0, ranges);
-    list.Add(1, links);
+    list.add(0, ranges);
+    list.add(1, links);
     d.LoadRanges(list);
     d.LoadLinks(list);
 }
@@ -99,15 +99,15 @@ TEST(RangeIndex, AgreesWithTheScanAtEveryBoundaryOfOverlappingRows) {
          "E R;http://e1.example/;;5\n"
          "E R;http://e2.example/;;6\n");
     expectSameAsScan(d, boundaryNumbers(d));
-    const RangeIndex index(RangeBounds(d));
+    const RangeIndex index(rangeBounds(d));
     EXPECT_EQ(index.firstRow(directory::numberIndex("9120125000")), 0);
     EXPECT_EQ(index.firstRow(directory::numberIndex("9120250000")), 1);
-    EXPECT_EQ(FirstLinkRows(d)[4], 1) << "the first of two link rows with one key";
+    EXPECT_EQ(firstLinkRows(d)[4], 1) << "the first of two link rows with one key";
 }
 
 TEST(RangeIndex, EmptyTablesHoldNoNumber) {
     const Directory d;
-    const RangeIndex index(RangeBounds(d));
+    const RangeIndex index(rangeBounds(d));
     EXPECT_EQ(index.firstRow(0), -1);
     EXPECT_EQ(index.firstRow(directory::kNumberCount - 1), -1);
 }
@@ -115,7 +115,7 @@ TEST(RangeIndex, EmptyTablesHoldNoNumber) {
 class BuiltinIndex : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        const directory::StringList lists = directory::BuiltinLists();
+        const directory::StringList lists = directory::builtinLists();
         s_directory = new Directory;
         s_directory->LoadRanges(lists);
         s_directory->LoadLinks(lists);
@@ -207,7 +207,7 @@ TEST_F(BuiltinIndex, ToolLinesEqualTheWindowsLookup) {
     std::istringstream in(input);
     std::ostringstream out;
     BatchLookup batch(d);
-    batch.LookUpLines(in, out);
+    batch.lookUpLines(in, out);
     // Line by line, so that a failure names its text.
     std::istringstream got(out.str());
     std::istringstream want(expected);

@@ -18,20 +18,20 @@ TEST(Cp1251, RoundTripsEveryByteThroughUtf8) {
     for (int b = 1; b < 256; ++b) {
         all.push_back(static_cast<char>(b));
     }
-    EXPECT_EQ(Cp1251FromUtf8(Utf8FromCp1251(all)), all);
+    EXPECT_EQ(cp1251FromUtf8(utf8FromCp1251(all)), all);
 }
 
 TEST(Cp1251, ConvertsRussianAndMarksWhatItCannotHold) {
-    EXPECT_EQ(Cp1251FromUtf8("Ёжик №5"), "\xA8\xE6\xE8\xEA \xB9\x35");
-    EXPECT_EQ(Utf8FromCp1251("\xCC\xF2\xF1"), "Мтс");
+    EXPECT_EQ(cp1251FromUtf8("Ёжик №5"), "\xA8\xE6\xE8\xEA \xB9\x35");
+    EXPECT_EQ(utf8FromCp1251("\xCC\xF2\xF1"), "Мтс");
     // A character outside the code page, a four-byte emoji, and broken UTF-8 bytes.
-    EXPECT_EQ(Cp1251FromUtf8("a\xE4\xB8\xAD"
+    EXPECT_EQ(cp1251FromUtf8("a\xE4\xB8\xAD"
                              "b\xF0\x9F\x98\x80"
                              "c\xFF\xC3"
                              "d"),
               "a?b?c??d");
-    EXPECT_EQ(Cp1251FromUtf8("\xED\xA0\x80"), "???") << "a UTF-16 surrogate is not a character";
-    EXPECT_EQ(Cp1251FromUtf8("\xC0\xAF"), "??") << "overlong forms are refused";
+    EXPECT_EQ(cp1251FromUtf8("\xED\xA0\x80"), "???") << "a UTF-16 surrogate is not a character";
+    EXPECT_EQ(cp1251FromUtf8("\xC0\xAF"), "??") << "overlong forms are refused";
 }
 
 TEST(Cp1251, CasePairsCoverEveryLetterOfTheCodePage) {
@@ -41,12 +41,12 @@ TEST(Cp1251, CasePairsCoverEveryLetterOfTheCodePage) {
                  {0x80, 0x90}, {0x81, 0x83}, {0xA1, 0xA2}, {0xA3, 0xBC}, {0xA5, 0xB4},
                  {0xAA, 0xBA}, {0xAF, 0xBF}, {0xB2, 0xB3}, {0xBD, 0xBE}, {0x8F, 0x9F}};
     for (const auto& p : pairs) {
-        EXPECT_EQ(Cp1251ToLower(p.upper), p.lower) << int{p.upper};
-        EXPECT_EQ(Cp1251ToUpper(p.lower), p.upper) << int{p.lower};
+        EXPECT_EQ(cp1251ToLower(p.upper), p.lower) << int{p.upper};
+        EXPECT_EQ(cp1251ToUpper(p.lower), p.upper) << int{p.lower};
     }
     int letters = 0;
     for (int b = 0; b < 256; ++b) {
-        letters += Cp1251IsLetter(static_cast<unsigned char>(b)) ? 1 : 0;
+        letters += cp1251IsLetter(static_cast<unsigned char>(b)) ? 1 : 0;
     }
     EXPECT_EQ(letters, 52 + 64 + 2 + 28);
 }
@@ -57,7 +57,7 @@ TEST(CharTables, MatchTheEngineLayoutForAscii) {
     std::setlocale(LC_CTYPE, "C");
     const unsigned char* engine = pcre2_maketables(nullptr);
     ASSERT_NE(engine, nullptr);
-    const auto& ours = Cp1251CharTables();
+    const auto& ours = cp1251CharTables();
     const auto at = [](std::size_t offset, int c) { return offset + static_cast<std::size_t>(c); };
     for (int c = 0; c < 128; ++c) {
         EXPECT_EQ(ours[at(0, c)], engine[at(0, c)]) << "lower " << c;

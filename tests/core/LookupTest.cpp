@@ -38,8 +38,8 @@ class Lookup : public testing::Test {
   protected:
     void SetUp() override {
         StringList list;
-        list.Add(0, kRanges);
-        list.Add(1, kLinks);
+        list.add(0, kRanges);
+        list.add(1, kLinks);
         d.LoadRanges(list);
         d.LoadLinks(list);
     }
@@ -148,8 +148,8 @@ TEST_F(Lookup, OtherVerdictsCarryNothingOfAnEarlierFind) {
 TEST(LookupKeys, KeyLongerThanTheColumnNeverFindsItsRow) {
     const std::string op(60, 'o'), region(50, 'r');
     StringList list;
-    list.Add(0, "901;0000000;0000001;" + op + ";" + region + ";D");
-    list.Add(1, op + " " + region + ";http://x.example/;;1");
+    list.add(0, "901;0000000;0000001;" + op + ";" + region + ";D");
+    list.add(1, op + " " + region + ";http://x.example/;;1");
     Directory d;
     d.LoadRanges(list);
     d.LoadLinks(list);

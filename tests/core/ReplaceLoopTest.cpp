@@ -27,7 +27,7 @@ struct Answers {
     friend bool operator==(const Answers&, const Answers&) = default;
 };
 
-std::string Trimmed(std::string_view text) {
+std::string trimmed(std::string_view text) {
     while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) {
         text.remove_prefix(1);
     }
@@ -38,7 +38,7 @@ std::string Trimmed(std::string_view text) {
 }
 
 // Nothing on failure, else the whole working copy and the trimmed last expansion.
-std::optional<std::pair<std::string, std::string>> PlainLoop(std::string_view pattern,
+std::optional<std::pair<std::string, std::string>> plainLoop(std::string_view pattern,
                                                              std::string_view replacement,
                                                              std::string_view subject,
                                                              std::uint32_t options) {
@@ -46,7 +46,7 @@ std::optional<std::pair<std::string, std::string>> PlainLoop(std::string_view pa
         return std::nullopt;
     }
     pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
-    pcre2_set_character_tables(context, Cp1251CharTables().data());
+    pcre2_set_character_tables(context, cp1251CharTables().data());
     int error = 0;
     PCRE2_SIZE offset = 0;
     pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
@@ -85,7 +85,7 @@ std::optional<std::pair<std::string, std::string>> PlainLoop(std::string_view pa
         }
         work.replace(ov[0], ov[1] - ov[0], expansion);
         position = ov[0] + expansion.size();
-        last = Trimmed(expansion);
+        last = trimmed(expansion);
     }
     pcre2_match_data_free(match);
     pcre2_code_free(code);
@@ -95,20 +95,21 @@ std::optional<std::pair<std::string, std::string>> PlainLoop(std::string_view pa
     return std::make_pair(work, last);
 }
 
-Answers Plain(std::string_view pattern, std::string_view replacement, std::string_view subject) {
+Answers plainAnswers(std::string_view pattern, std::string_view replacement,
+                     std::string_view subject) {
     Answers a;
-    if (auto r = PlainLoop(pattern, replacement, subject,
+    if (auto r = plainLoop(pattern, replacement, subject,
                            PCRE2_CASELESS | PCRE2_MULTILINE | PCRE2_DOTALL)) {
         a.replaced = r->first;
     }
-    if (auto r = PlainLoop(pattern, replacement, subject, PCRE2_CASELESS | PCRE2_MULTILINE)) {
+    if (auto r = plainLoop(pattern, replacement, subject, PCRE2_CASELESS | PCRE2_MULTILINE)) {
         a.extracted = r->second;
     }
     return a;
 }
 
-Answers Helpers(PerlRegEx& pre, std::string_view pattern, std::string_view replacement,
-                std::string_view subject) {
+Answers helperAnswers(PerlRegEx& pre, std::string_view pattern, std::string_view replacement,
+                      std::string_view subject) {
     Answers a;
     std::string result;
     if (pre.RegexReplace(subject, pattern, replacement, result)) {
@@ -153,8 +154,8 @@ TEST(ReplaceLoop, AnswersAsThePlainLoopOverRandomCases) {
             subject.push_back(pick(kAlphabet));
         }
         const std::string_view replacement = pick(kReplacements);
-        const Answers plain = Plain(pattern, replacement, subject);
-        ASSERT_EQ(Helpers(pre, pattern, replacement, subject), plain)
+        const Answers plain = plainAnswers(pattern, replacement, subject);
+        ASSERT_EQ(helperAnswers(pre, pattern, replacement, subject), plain)
             << "pattern " << pattern << ", replacement " << replacement << ", subject "
             << testing::PrintToString(subject);
         matchedSomething += plain.replaced && *plain.replaced != subject;
@@ -174,8 +175,8 @@ TEST(ReplaceLoop, LongSubjectsAnswerAsThePlainLoop) {
     for (const auto& [pattern, replacement] :
          {std::pair{patterns::kNumber, patterns::kNumberReplacement},
           std::pair{std::string_view("(?<=9)(\\d)"), std::string_view("<\\1>")}}) {
-        EXPECT_EQ(Helpers(pre, pattern, replacement, numbers),
-                  Plain(pattern, replacement, numbers));
+        EXPECT_EQ(helperAnswers(pre, pattern, replacement, numbers),
+                  plainAnswers(pattern, replacement, numbers));
     }
 }
 

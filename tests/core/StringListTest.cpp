@@ -23,20 +23,20 @@ TEST(StringList, SplitsByTheLineRules) {
         {std::string("\0a", 2), {}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(StringList::SplitLines(c.text), c.lines) << testing::PrintToString(c.text);
+        EXPECT_EQ(StringList::splitLines(c.text), c.lines) << testing::PrintToString(c.text);
     }
 }
 
 TEST(StringList, ReachesItemsByPositionOnly) {
     StringList list;
-    list.Add(7, "x\r\ny\r\n");
-    list.Add(0, "z");
-    ASSERT_EQ(list.Count(), 2);
-    EXPECT_EQ(list.At(0)->Ident, 7);
-    EXPECT_EQ(list.At(0)->Lines, (Lines{"x", "y"}));
-    EXPECT_EQ(list.At(1)->Lines, (Lines{"z"}));
-    EXPECT_EQ(list.At(2), nullptr);
-    EXPECT_EQ(list.At(-1), nullptr);
+    list.add(7, "x\r\ny\r\n");
+    list.add(0, "z");
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(list.at(0)->Ident, 7);
+    EXPECT_EQ(list.at(0)->lines, (Lines{"x", "y"}));
+    EXPECT_EQ(list.at(1)->lines, (Lines{"z"}));
+    EXPECT_EQ(list.at(2), nullptr);
+    EXPECT_EQ(list.at(-1), nullptr);
 }
 
 TEST(StringList, LinesLiveAsLongAsAnyCopyOfTheList) {
@@ -44,11 +44,11 @@ TEST(StringList, LinesLiveAsLongAsAnyCopyOfTheList) {
     {
         std::string text = "x\r\ny";
         StringList list;
-        list.Add(1, text);
+        list.add(1, text);
         text.assign("zzzz");
         copy = list;
     }
-    EXPECT_EQ(copy.At(0)->Lines, (Lines{"x", "y"}));
+    EXPECT_EQ(copy.at(0)->lines, (Lines{"x", "y"}));
 }
 
 }  // namespace

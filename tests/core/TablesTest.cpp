@@ -8,10 +8,10 @@
 namespace directory {
 namespace {
 
-StringList Lists(const std::string& ranges, const std::string& links) {
+StringList lists(const std::string& ranges, const std::string& links) {
     StringList list;
-    list.Add(0, ranges);
-    list.Add(1, links);
+    list.add(0, ranges);
+    list.add(1, links);
     return list;
 }
 
@@ -25,7 +25,7 @@ struct RangeRow {
 };
 
 RangeRow Row(const Directory& d, int i) {
-    const RangeTable& t = d.Ranges();
+    const RangeTable& t = d.ranges();
     return {std::string(t.DefCode[i].view()), std::string(t.NumFrom[i].view()),
             std::string(t.NumTo[i].view()),   std::string(t.Opsos[i].view()),
             std::string(t.Region[i].view()),  std::string(t.RegDate[i].view())};
@@ -45,7 +45,7 @@ class RangeLine : public testing::TestWithParam<RangeCase> {};
 
 TEST_P(RangeLine, Loads) {
     Directory d;
-    d.LoadRanges(Lists(GetParam().line + "\r\n", ""));
+    d.LoadRanges(lists(GetParam().line + "\r\n", ""));
     ASSERT_EQ(d.rangeCount(), 1);
     EXPECT_EQ(Row(d, 0), GetParam().row);
 }
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LoadRanges, EveryLineIsARowInListOrder) {
     Directory d;
-    d.LoadRanges(Lists("junk\r\n901;0000000;0000001;A;B;C\r\n\r\n", ""));
+    d.LoadRanges(lists("junk\r\n901;0000000;0000001;A;B;C\r\n\r\n", ""));
     EXPECT_EQ(d.rangeCount(), 3);
     EXPECT_EQ(Row(d, 0), RangeRow{});
     EXPECT_EQ(Row(d, 1).Opsos, "A");
@@ -110,8 +110,8 @@ TEST(LoadRanges, ReloadSetsEachRowAlone) {
     // Rows holding the same texts must not share them: changing one leaves the other.
     Directory d;
     const std::string same = "901;0000002;0000003;Op;Reg;D\r\n";
-    d.LoadRanges(Lists("901;0000000;0000001;Op;Reg;D\r\n" + same + same, ""));
-    d.LoadRanges(Lists("901;0000000;0000001;New;Reg;D\r\n" + same + "901;0000002;0000003\r\n", ""));
+    d.LoadRanges(lists("901;0000000;0000001;Op;Reg;D\r\n" + same + same, ""));
+    d.LoadRanges(lists("901;0000000;0000001;New;Reg;D\r\n" + same + "901;0000002;0000003\r\n", ""));
     EXPECT_EQ(Row(d, 0), (RangeRow{"901", "9010000000", "9010000001", "New", "Reg", "D"}));
     EXPECT_EQ(Row(d, 1), (RangeRow{"901", "9010000002", "9010000003", "Op", "Reg", "D"}));
     EXPECT_EQ(Row(d, 2), (RangeRow{"901", "9010000002", "901", "", "", ""}));
@@ -123,7 +123,7 @@ TEST(TextColumn, ReadsLikeFixedTextAndKeepsNoTextForever) {
     column.assign(0, "abcdef");
     column.assign(1, "abcd");
     EXPECT_EQ(column[0].view(), "abcd");
-    EXPECT_EQ(column.TextCount(), 1u) << "one text for both rows";
+    EXPECT_EQ(column.textCount(), 1u) << "one text for both rows";
     // Many different texts through the same rows: what no row shows any more goes.
     for (int i = 0; i < 1000; ++i) {
         column.assign(static_cast<std::size_t>(i % 2), std::to_string(i));
@@ -131,14 +131,14 @@ TEST(TextColumn, ReadsLikeFixedTextAndKeepsNoTextForever) {
     EXPECT_EQ(column[0].view(), "998");
     EXPECT_EQ(column[1].view(), "999");
     EXPECT_TRUE(column[2].empty());
-    EXPECT_LE(column.TextCount(), 7u);
+    EXPECT_LE(column.textCount(), 7u);
 }
 
 TEST(LoadRanges, MissingOrEmptyListLeavesTheCountAtZero) {
     Directory d;
     d.LoadRanges(StringList{});
     EXPECT_EQ(d.rangeCount(), 0);
-    d.LoadRanges(Lists("", ""));
+    d.LoadRanges(lists("", ""));
     EXPECT_EQ(d.rangeCount(), 0);
 }
 
@@ -149,7 +149,7 @@ TEST(LoadRanges, ListsOverCapacityFillTheTableAndNoMore) {
                 ";Op;Reg;D\r\n";
     }
     Directory d;
-    d.LoadRanges(Lists(text, ""));
+    d.LoadRanges(lists(text, ""));
     EXPECT_EQ(d.rangeCount(), kRangeCapacity);
     EXPECT_EQ(Row(d, kRangeCapacity - 1).NumFrom, "901" + std::to_string(1000000 + 3999));
 }
@@ -182,9 +182,9 @@ TEST(LoadLinks, TakesFourFieldsByTheOnePattern) {
         text += c.line + "\r\n";
     }
     Directory d;
-    d.LoadLinks(Lists("", text));
+    d.LoadLinks(lists("", text));
     ASSERT_EQ(d.linkCount(), static_cast<int>(std::size(cases)));
-    const LinkTable& t = d.Links();
+    const LinkTable& t = d.links();
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const LinkRow got{std::string(t.LinkName[i].view()), std::string(t.Link1[i].view()),
                           std::string(t.Link2[i].view()), std::string(t.LogoIndex[i].view())};
@@ -195,7 +195,7 @@ TEST(LoadLinks, TakesFourFieldsByTheOnePattern) {
 TEST(LoadLinks, MissingListAndCapacity) {
     Directory d;
     StringList onlyRanges;
-    onlyRanges.Add(0, "901;0000000;0000001;A;B;C");
+    onlyRanges.add(0, "901;0000000;0000001;A;B;C");
     d.LoadLinks(onlyRanges);
     EXPECT_EQ(d.linkCount(), 0);
 
@@ -203,9 +203,9 @@ TEST(LoadLinks, MissingListAndCapacity) {
     for (int i = 0; i < kLinkCapacity + 1; ++i) {
         text += "k" + std::to_string(i) + ";;;\n";
     }
-    d.LoadLinks(Lists("", text));
+    d.LoadLinks(lists("", text));
     EXPECT_EQ(d.linkCount(), kLinkCapacity);
-    EXPECT_EQ(d.Links().LinkName[kLinkCapacity - 1].view(), "k499");
+    EXPECT_EQ(d.links().LinkName[kLinkCapacity - 1].view(), "k499");
 }
 
 }  // namespace

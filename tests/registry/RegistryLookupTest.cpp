@@ -16,16 +16,16 @@ namespace {
 
 using registry::Row;
 
-std::string Answer(const std::vector<Row>& rows, const std::string& input,
+std::string answer(const std::vector<Row>& rows, const std::string& input,
                    Format format = Format::Tsv) {
     std::istringstream in(input);
     std::ostringstream out;
     BatchLookup batch(rows, format);
-    batch.LookUpLines(in, out);
+    batch.lookUpLines(in, out);
     return out.str();
 }
 
-registry::Registry Read(std::initializer_list<std::string> files) {
+registry::Registry read(std::initializer_list<std::string> files) {
     registry::Registry registry;
     for (const std::string& file : files) {
         EXPECT_EQ(registry.read(file).status, registry::Status::Loaded);
@@ -37,7 +37,7 @@ class RegistryLookup : public testing::Test {
   protected:
     // Overlapping blocks in one file, and a second file that covers the first's numbers too.
     const registry::Registry m_registry =
-        Read({"АВС/ DEF;От;До;Емкость;Оператор;Регион;Территория ГАР;ИНН\n"
+        read({"АВС/ DEF;От;До;Емкость;Оператор;Регион;Территория ГАР;ИНН\n"
               "916;1230000;1239999;10000;\"ПАО \"\"МТС\"\"\";Москва;г. Москва;7740000076\n"
               "916;1200000;1299999;100000;Второй;Москва;;1\n"
               "951;6273840;6273840;1;\"Таб\tи\r\nперевод\";R;T;2\n",
@@ -66,21 +66,21 @@ TEST_F(RegistryLookup, AnswersByTheNumberPatternWithParenthesesDroppedAndNoCredi
          "Found\t9161234567\tПАО \"МТС\"\tМосква\tг. Москва\t7740000076"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Answer(m_registry.rows(), std::string(c.text) + "\n"), std::string(c.line) + "\n")
+        EXPECT_EQ(answer(m_registry.rows(), std::string(c.text) + "\n"), std::string(c.line) + "\n")
             << c.text;
     }
 }
 
 TEST_F(RegistryLookup, CsvAndJsonLinesNameTheSameColumns) {
     const std::string input = "9161234567\n9000000000\nabc\n9516273840\n\xFF\n";
-    EXPECT_EQ(Answer(m_registry.rows(), input, Format::Csv),
+    EXPECT_EQ(answer(m_registry.rows(), input, Format::Csv),
               "verdict,number,operator,region,territory,tax_number\n"
               "Found,9161234567,\"ПАО \"\"МТС\"\"\",Москва,г. Москва,7740000076\n"
               "NotFound,9000000000,,,,\n"
               "NoNumber,,,,,\n"
               "Found,9516273840,\"Таб\tи  перевод\",R,T,2\n"
               "NoNumber,,,,,\n");
-    EXPECT_EQ(Answer(m_registry.rows(), input, Format::Jsonl),
+    EXPECT_EQ(answer(m_registry.rows(), input, Format::Jsonl),
               "{\"verdict\":\"Found\",\"number\":\"9161234567\",\"operator\":\"ПАО \\\"МТС\\\"\","
               "\"region\":\"Москва\",\"territory\":\"г. Москва\",\"tax_number\":\"7740000076\"}\n"
               "{\"verdict\":\"NotFound\",\"number\":\"9000000000\",\"operator\":\"\","
@@ -94,7 +94,7 @@ TEST_F(RegistryLookup, CsvAndJsonLinesNameTheSameColumns) {
               "\"territory\":\"\",\"tax_number\":\"\"}\n");
 }
 
-std::string NumberText(long long n) {
+std::string numberText(long long n) {
     return std::to_string(n);
 }
 
@@ -119,7 +119,7 @@ TEST(RegistryIndex, AnswersAsAWalkOfTheRowsAtEveryBoundaryAndOnRandomNumbers) {
                 std::to_string(i) + ";Р;;\n";
         bounds.emplace_back(std::to_string(code) + seven(from), std::to_string(code) + seven(to));
     }
-    const registry::Registry registry = Read({file});
+    const registry::Registry registry = read({file});
     const std::vector<Row>& rows = registry.rows();
     ASSERT_EQ(rows.size(), bounds.size());
 
@@ -128,14 +128,14 @@ TEST(RegistryIndex, AnswersAsAWalkOfTheRowsAtEveryBoundaryAndOnRandomNumbers) {
         for (const std::string& bound : {from, to}) {
             const long long n = std::stoll(bound);
             for (const long long m : {n - 1, n, n + 1}) {
-                if (directory::isNumberText(NumberText(m))) {
-                    numbers.insert(NumberText(m));
+                if (directory::isNumberText(numberText(m))) {
+                    numbers.insert(numberText(m));
                 }
             }
         }
     }
     while (numbers.size() < 20000) {
-        numbers.insert(NumberText(9000000000 + static_cast<long long>(random() % 80000000)));
+        numbers.insert(numberText(9000000000 + static_cast<long long>(random() % 80000000)));
     }
     const std::vector<std::string> sorted(numbers.begin(), numbers.end());
     const std::vector<int> expected = reference::firstRows(bounds, sorted);
@@ -144,7 +144,7 @@ TEST(RegistryIndex, AnswersAsAWalkOfTheRowsAtEveryBoundaryAndOnRandomNumbers) {
     for (const std::string& n : sorted) {
         input += n + "\n";
     }
-    std::istringstream answers(Answer(rows, input));
+    std::istringstream answers(answer(rows, input));
     std::string line;
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         ASSERT_TRUE(std::getline(answers, line));

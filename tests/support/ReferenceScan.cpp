@@ -28,13 +28,13 @@ std::vector<int> firstRows(const std::vector<std::pair<std::string, std::string>
 std::vector<int> firstRows(const directory::Directory& d, const std::vector<std::string>& sorted) {
     std::vector<std::pair<std::string, std::string>> bounds;
     for (int row = 0; row < d.rangeCount(); ++row) {
-        bounds.emplace_back(d.Ranges().NumFrom[row].view(), d.Ranges().NumTo[row].view());
+        bounds.emplace_back(d.ranges().NumFrom[row].view(), d.ranges().NumTo[row].view());
     }
     return firstRows(bounds, sorted);
 }
 
 int firstRow(const directory::Directory& d, std::string_view numberText) {
-    const directory::RangeTable& t = d.Ranges();
+    const directory::RangeTable& t = d.ranges();
     for (int row = 0; row < d.rangeCount(); ++row) {
         if (t.NumFrom[row].view() <= numberText && numberText <= t.NumTo[row].view()) {
             return row;
@@ -44,11 +44,11 @@ int firstRow(const directory::Directory& d, std::string_view numberText) {
 }
 
 int firstLinkRow(const directory::Directory& d, int row) {
-    const directory::RangeTable& t = d.Ranges();
+    const directory::RangeTable& t = d.ranges();
     std::string key;
     directory::linkKey(t.Opsos[row].view(), t.Region[row].view(), key);
     for (int i = 0; i < d.linkCount(); ++i) {
-        if (d.Links().LinkName[i].view() == key) {
+        if (d.links().LinkName[i].view() == key) {
             return i;
         }
     }
@@ -56,15 +56,15 @@ int firstLinkRow(const directory::Directory& d, int row) {
 }
 
 std::string toolLine(directory::Directory& d, const std::string& utf8Text) {
-    const directory::LookupResult r = d.LookupNumber(directory::Cp1251FromUtf8(utf8Text));
+    const directory::LookupResult r = d.LookupNumber(directory::cp1251FromUtf8(utf8Text));
     std::vector<std::string> texts;
     for (const std::string& value : {r.Opsos, r.Region, r.RegDate, r.Link1, r.Link2, r.LogoIndex}) {
-        texts.push_back(directory::Utf8FromCp1251(value));
+        texts.push_back(directory::utf8FromCp1251(value));
     }
     const std::vector<std::string_view> values(texts.begin(), texts.end());
     const bool hasValues = r.Outcome == directory::Verdict::Found;
     std::string line;
-    DirectoryAnswers(Format::Tsv)
+    directoryAnswers(Format::Tsv)
         .line(r.Outcome, r.Phone,
               hasValues ? std::span<const std::string_view>(values)
                         : std::span<const std::string_view>(),

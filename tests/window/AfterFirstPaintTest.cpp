@@ -27,7 +27,7 @@ void AfterFirstPaintTest::runsOnceAfterTheFirstPaint() {
     CountingWindow window;
     window.resize(200, 100);
     std::vector<int> paintsSeen;
-    AfterFirstPaint(&window, [&] { paintsSeen.push_back(window.paints); });
+    afterFirstPaint(&window, [&] { paintsSeen.push_back(window.paints); });
     QCoreApplication::processEvents();
     QVERIFY(paintsSeen.empty());
 
@@ -46,7 +46,7 @@ void AfterFirstPaintTest::goesWithAWindowNeverShown() {
     bool ran = false;
     {
         QWidget window;
-        AfterFirstPaint(&window, [&] { ran = true; });
+        afterFirstPaint(&window, [&] { ran = true; });
     }
     QCoreApplication::processEvents();
     QVERIFY(!ran);

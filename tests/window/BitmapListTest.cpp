@@ -5,13 +5,13 @@
 
 namespace {
 
-QStringList Flatten(const std::vector<MediaManifestEntry>& entries) {
+QStringList flatten(const std::vector<MediaManifestEntry>& entries) {
     QStringList rows;
     for (const MediaManifestEntry& e : entries) {
         rows << QStringLiteral("%1|%2|%3|%4")
-                    .arg(e.Position)
+                    .arg(e.position)
                     .arg(e.Ident)
-                    .arg(e.File, e.Description);
+                    .arg(e.file, e.Description);
     }
     return rows;
 }
@@ -61,7 +61,7 @@ void BitmapListTest::readsManifest_data() {
 void BitmapListTest::readsManifest() {
     QFETCH(QByteArray, manifest);
     QFETCH(QStringList, entries);
-    QCOMPARE(Flatten(ReadManifest(manifest, "GL1")), entries);
+    QCOMPARE(flatten(readManifest(manifest, "GL1")), entries);
 }
 
 void BitmapListTest::reachesItemsByPosition() {
@@ -71,16 +71,16 @@ void BitmapListTest::reachesItemsByPosition() {
     second.fill(Qt::green);
     const BitmapList list({{first, 8, "http://a.ru/"}, {second, 5, "http://b.ru/"}});
 
-    QCOMPARE(list.Count(), 2);
-    QCOMPARE(list.Picture(1), second);
+    QCOMPARE(list.count(), 2);
+    QCOMPARE(list.picture(1), second);
     QCOMPARE(list.Ident(0), 8);
     QCOMPARE(list.Description(1), u"http://b.ru/"_qs);
     for (int outside : {-1, 2}) {
-        QVERIFY(list.Picture(outside).isNull());
+        QVERIFY(list.picture(outside).isNull());
         QCOMPARE(list.Ident(outside), 0);
         QVERIFY(list.Description(outside).isEmpty());
     }
-    QCOMPARE(BitmapList().Count(), 0);
+    QCOMPARE(BitmapList().count(), 0);
 }
 
 QTEST_MAIN(BitmapListTest)

@@ -17,11 +17,11 @@ namespace {
 // An output with a device that refuses every sound.
 class RefusingOutput : public SoundOutput {
   public:
-    bool HasDevice() override { return true; }
-    Status Play(const QByteArray&) override {
-        return OsError(32, "The process cannot access the file");
+    bool hasDevice() override { return true; }
+    Status play(const QByteArray&) override {
+        return osError(32, "The process cannot access the file");
     }
-    void Stop() override {}
+    void stop() override {}
 };
 
 // An edit-like widget that plays the key click on every key, as the number edit does, and
@@ -36,8 +36,8 @@ class ClickingWidget : public QWidget {
   protected:
     void keyPressEvent(QKeyEvent*) override {
         ++keys;
-        if (const Status played = m_waves.Play(0); !played) {
-            m_errors.Report(kApplicationTitle, QString::fromStdString(played.message()));
+        if (const Status played = m_waves.play(0); !played) {
+            m_errors.report(kApplicationTitle, QString::fromStdString(played.message()));
         }
     }
 
@@ -78,10 +78,10 @@ void ErrorBoxTest::showsEveryMessageAsASentence_data() {
     QTest::newRow("question mark ends it") << u"Где звук?"_qs << u"Где звук?"_qs;
     QTest::newRow("empty message stays empty") << QString() << QString();
     QTest::newRow("os error with code")
-        << QString::fromStdString(OsError(5, "Access is denied.").message())
+        << QString::fromStdString(osError(5, "Access is denied.").message())
         << u"System Error.  Code: 5.\r\nAccess is denied."_qs;
     QTest::newRow("os error without code")
-        << QString::fromStdString(OsError().message()) << u"A call to an OS function failed."_qs;
+        << QString::fromStdString(osError().message()) << u"A call to an OS function failed."_qs;
 }
 
 void ErrorBoxTest::showsEveryMessageAsASentence() {
@@ -125,7 +125,7 @@ void ErrorBoxTest::boxSpeaksRussian() {
         }
         box->accept();
     });
-    MessageBoxErrorReporter().Report(u"Сотоскоп"_qs, u"Нет звука."_qs);
+    MessageBoxErrorReporter().report(u"Сотоскоп"_qs, u"Нет звука."_qs);
     QCOMPARE(title, u"Сотоскоп"_qs);
     QCOMPARE(text, u"Нет звука."_qs);
     QCOMPARE(buttons, QStringList{u"ОК"_qs});

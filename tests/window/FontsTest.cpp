@@ -15,7 +15,7 @@ struct Ink {
     int grey = 0;
 };
 
-Ink InkOf(const QFont& font, const QString& text) {
+Ink inkOf(const QFont& font, const QString& text) {
     QImage image(400, 40, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
@@ -56,9 +56,9 @@ class FontsTest : public QObject {
 };
 
 void FontsTest::initTestCase() {
-    m_family = LoadBuiltinFonts();
+    m_family = loadBuiltinFonts();
     QVERIFY2(!m_family.isEmpty(), "the built-in fonts did not register");
-    QCOMPARE(LoadBuiltinFonts(), m_family);
+    QCOMPARE(loadBuiltinFonts(), m_family);
     // The system's fonts stay unread: reading them doubled the cost of the fonts at start. The
     // toolkit lists its generic names whatever fonts there are.
     QStringList families = QFontDatabase::families();
@@ -82,12 +82,12 @@ void FontsTest::resolvesToBuiltInFamily_data() {
 void FontsTest::resolvesToBuiltInFamily() {
     QFETCH(int, pixelSize);
     QFETCH(bool, bold);
-    const QFont font = TahomaFont(pixelSize, bold);
+    const QFont font = tahomaFont(pixelSize, bold);
     const QFontInfo info(font);
     QCOMPARE(info.family(), m_family);
     QCOMPARE(info.pixelSize(), pixelSize);
     QCOMPARE(info.bold(), bold);
-    QVERIFY(TahomaFont(pixelSize, bold, true).underline());
+    QVERIFY(tahomaFont(pixelSize, bold, true).underline());
 }
 
 void FontsTest::boldIsBolderAndCrisp_data() {
@@ -111,8 +111,8 @@ void FontsTest::boldIsBolderAndCrisp_data() {
 void FontsTest::boldIsBolderAndCrisp() {
     QFETCH(int, pixelSize);
     QFETCH(QString, text);
-    const Ink regular = InkOf(TahomaFont(pixelSize), text);
-    const Ink bold = InkOf(TahomaFont(pixelSize, true), text);
+    const Ink regular = inkOf(tahomaFont(pixelSize), text);
+    const Ink bold = inkOf(tahomaFont(pixelSize, true), text);
     QVERIFY(regular.dark > 0);
     QVERIFY2(bold.dark * 4 >= regular.dark * 5,
              qPrintable(QStringLiteral("bold %1 px against regular %2 px of ink")

@@ -9,7 +9,7 @@ namespace {
 // Never reaches a browser: keeps the targets and answers as told.
 class RecordingOpener : public LinkOpener {
   public:
-    bool Open(const QString& target) override {
+    bool open(const QString& target) override {
         targets << target;
         return succeeds;
     }
@@ -21,7 +21,7 @@ class RecordingOpener : public LinkOpener {
 const QColor kBlue(0, 0, 255);
 const QColor kPurple(128, 0, 128);
 
-bool Holds(const QImage& image, const QColor& color) {
+bool holds(const QImage& image, const QColor& color) {
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             if (image.pixelColor(x, y) == color) {
@@ -178,12 +178,12 @@ void LinkLabelTest::firstPressTurnsToActiveColorForGood() {
 
 void LinkLabelTest::drawsTextInItsColor() {
     QCOMPARE(m_label->ActiveColor(), kPurple);
-    QVERIFY(Holds(m_panel->grab().toImage(), kBlue));
-    QVERIFY(!Holds(m_panel->grab().toImage(), kPurple));
+    QVERIFY(holds(m_panel->grab().toImage(), kBlue));
+    QVERIFY(!holds(m_panel->grab().toImage(), kPurple));
 
     QTest::mouseClick(m_label, Qt::LeftButton);
-    QVERIFY(Holds(m_panel->grab().toImage(), kPurple));
-    QVERIFY(!Holds(m_panel->grab().toImage(), kBlue));
+    QVERIFY(holds(m_panel->grab().toImage(), kPurple));
+    QVERIFY(!holds(m_panel->grab().toImage(), kBlue));
 }
 
 void LinkLabelTest::withoutCaptionDrawsNothingButIsClickable() {

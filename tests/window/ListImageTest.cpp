@@ -5,17 +5,17 @@
 
 namespace {
 
-QImage Filled(int width, int height, const QColor& color) {
+QImage filled(int width, int height, const QColor& color) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(color);
     return image;
 }
 
 // Item 0 red 4 x 2, item 1 green 2 x 2, item 2 an odd 3 x 1 in blue.
-BitmapList Pictures() {
-    return BitmapList({{Filled(4, 2, Qt::red), 0, {}},
-                       {Filled(2, 2, Qt::green), 1, {}},
-                       {Filled(3, 1, Qt::blue), 2, {}}});
+BitmapList pictures() {
+    return BitmapList({{filled(4, 2, Qt::red), 0, {}},
+                       {filled(2, 2, Qt::green), 1, {}},
+                       {filled(3, 1, Qt::blue), 2, {}}});
 }
 
 class CountingListImage : public ListImage {
@@ -46,7 +46,7 @@ class ListImageTest : public QObject {
     void drawsPictureUnscaledWhereAsked();
 
   private:
-    BitmapList m_list = Pictures();
+    BitmapList m_list = pictures();
     QWidget* m_panel = nullptr;
     CountingListImage* m_image = nullptr;
 };
@@ -87,7 +87,7 @@ void ListImageTest::listIndexRules() {
     QFETCH(int, expected);
     QCOMPARE(m_image->ListIndex(), 0);
     m_image->setListIndex(from);
-    QSignalSpy changed(m_image, &ListImage::ListIndexChanged);
+    QSignalSpy changed(m_image, &ListImage::listIndexChanged);
 
     m_image->setListIndex(to);
     QCOMPARE(m_image->ListIndex(), expected);

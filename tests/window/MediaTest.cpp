@@ -24,7 +24,7 @@ struct BmpHeader {
     quint32 masks[3] = {};
 };
 
-std::optional<BmpHeader> ReadBmpHeader(const QByteArray& bytes) {
+std::optional<BmpHeader> readBmpHeader(const QByteArray& bytes) {
     if (bytes.size() < 54 || !bytes.startsWith("BM")) {
         return std::nullopt;
     }
@@ -42,10 +42,10 @@ std::optional<BmpHeader> ReadBmpHeader(const QByteArray& bytes) {
     return header;
 }
 
-QByteArray ResourceOf(const QString& list, int position) {
+QByteArray resourceOf(const QString& list, int position) {
     const std::vector<MediaManifestEntry> entries =
-        ReadManifest(ReadResource(kMediaManifest), list);
-    return ReadResource(QStringLiteral(":/") + entries.at(std::size_t(position)).File);
+        readManifest(readResource(kMediaManifest), list);
+    return readResource(QStringLiteral(":/") + entries.at(std::size_t(position)).file);
 }
 
 constexpr int kBiRgb = 0;
@@ -69,19 +69,19 @@ class MediaTest : public QObject {
 };
 
 void MediaTest::banners() {
-    const BitmapList banners = BitmapList::FromResources("GL1");
-    QCOMPARE(banners.Count(), 9);
+    const BitmapList banners = BitmapList::fromResources("GL1");
+    QCOMPARE(banners.count(), 9);
     const QList<int> idents{0, 1, 2, 3, 4, 8, 6, 7, 8};
-    for (int i = 0; i < banners.Count(); ++i) {
-        QCOMPARE(banners.Picture(i).size(), QSize(468, 60));
+    for (int i = 0; i < banners.count(); ++i) {
+        QCOMPARE(banners.picture(i).size(), QSize(468, 60));
         QCOMPARE(banners.Ident(i), idents[i]);
         const QString link = banners.Description(i);
         QVERIFY2(link.size() >= 22 && link.size() <= 32, qPrintable(link));
         QVERIFY2(QUrl(link, QUrl::StrictMode).isValid() && link.startsWith("http"),
                  qPrintable(link));
-        const QByteArray bytes = ResourceOf("GL1", i);
+        const QByteArray bytes = resourceOf("GL1", i);
         QCOMPARE(bytes.size(), 84294);
-        QCOMPARE(ReadBmpHeader(bytes)->bitsPerPixel, 24);
+        QCOMPARE(readBmpHeader(bytes)->bitsPerPixel, 24);
     }
     QCOMPARE(banners.Description(6), banners.Description(3));
     QCOMPARE(banners.Description(7), banners.Description(3));
@@ -105,26 +105,26 @@ void MediaTest::logos_data() {
 void MediaTest::logos() {
     QFETCH(int, position);
     QFETCH(QSize, size);
-    static const BitmapList logos = BitmapList::FromResources("GL2");
-    QCOMPARE(logos.Count(), 31);
-    QCOMPARE(logos.Picture(position).size(), size);
+    static const BitmapList logos = BitmapList::fromResources("GL2");
+    QCOMPARE(logos.count(), 31);
+    QCOMPARE(logos.picture(position).size(), size);
     QCOMPARE(logos.Ident(position), position);
-    QCOMPARE(ReadBmpHeader(ResourceOf("GL2", position))->bitsPerPixel, 24);
+    QCOMPARE(readBmpHeader(resourceOf("GL2", position))->bitsPerPixel, 24);
 }
 
 void MediaTest::sounds() {
-    const WaveList waves = WaveList::FromResources("WL1", std::make_unique<NoSoundDevice>());
-    QCOMPARE(waves.Count(), 3);
+    const WaveList waves = WaveList::fromResources("WL1", std::make_unique<NoSoundDevice>());
+    QCOMPARE(waves.count(), 3);
     const int idents[] = {1, 2, 0};
     const int sizes[] = {7468, 9028, 21358};
-    for (int i = 0; i < waves.Count(); ++i) {
+    for (int i = 0; i < waves.count(); ++i) {
         QCOMPARE(waves.Ident(i), idents[i]);
-        QCOMPARE(waves.Wave(i).size(), sizes[i]);
-        const std::optional<WaveImage> image = WaveImage::Parse(waves.Wave(i));
+        QCOMPARE(waves.wave(i).size(), sizes[i]);
+        const std::optional<WaveImage> image = WaveImage::parse(waves.wave(i));
         QVERIFY(image);
-        QCOMPARE(image->Channels, 1);
-        QCOMPARE(image->BitsPerSample, 16);
-        QCOMPARE(image->SampleRate, 22050);
+        QCOMPARE(image->channels, 1);
+        QCOMPARE(image->bitsPerSample, 16);
+        QCOMPARE(image->sampleRate, 22050);
     }
 }
 
@@ -139,14 +139,14 @@ void MediaTest::pictures_data() {
 void MediaTest::pictures() {
     QFETCH(QString, path);
     QFETCH(int, bitsPerPixel);
-    const QByteArray bytes = ReadResource(path);
-    const std::optional<BmpHeader> header = ReadBmpHeader(bytes);
+    const QByteArray bytes = readResource(path);
+    const std::optional<BmpHeader> header = readBmpHeader(bytes);
     QVERIFY(header);
     QCOMPARE(header->width, 140);
     QCOMPARE(header->height, 187);
     QCOMPARE(header->bitsPerPixel, bitsPerPixel);
     if (bitsPerPixel == 16) {
-        // Plain 16-bit pixels are 5-5-5; bit fields must say the same.
+        // plainAnswers 16-bit pixels are 5-5-5; bit fields must say the same.
         QVERIFY(header->compression == kBiRgb || header->compression == kBiBitFields);
         if (header->compression == kBiBitFields) {
             QCOMPARE(header->masks[0], 0x7c00u);
@@ -158,7 +158,7 @@ void MediaTest::pictures() {
 }
 
 void MediaTest::windowIconShowsNothing() {
-    const QByteArray bytes = ReadResource(":/media/icons/window.ico");
+    const QByteArray bytes = readResource(":/media/icons/window.ico");
     QVERIFY(bytes.size() >= 22);
     const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
     QCOMPARE(qFromLittleEndian<quint16>(p + 2), quint16(1));  // an icon, not a cursor
@@ -169,7 +169,7 @@ void MediaTest::windowIconShowsNothing() {
 
     // The window reads the PNG twin; both must be the same blank picture.
     const QImage icon = QImage::fromData(bytes, "ICO");
-    const QImage twin = QImage::fromData(ReadResource(":/media/icons/window.png"), "PNG");
+    const QImage twin = QImage::fromData(readResource(":/media/icons/window.png"), "PNG");
     for (const QImage& image : {icon, twin}) {
         QCOMPARE(image.size(), QSize(32, 32));
         for (int y = 0; y < image.height(); ++y) {
@@ -182,11 +182,11 @@ void MediaTest::windowIconShowsNothing() {
 
 // Pictures are unpacked when the window is loaded; only the sounds may be stored as played.
 void MediaTest::picturesAreStoredCompressed() {
-    const QByteArray manifest = ReadResource(kMediaManifest);
+    const QByteArray manifest = readResource(kMediaManifest);
     QStringList files = {u"media/img1.bmp"_qs, u"media/img2.bmp"_qs};
     for (const QString& list : {u"GL1"_qs, u"GL2"_qs}) {
-        for (const MediaManifestEntry& entry : ReadManifest(manifest, list)) {
-            files.push_back(entry.File);
+        for (const MediaManifestEntry& entry : readManifest(manifest, list)) {
+            files.push_back(entry.file);
         }
     }
     QCOMPARE(files.size(), 2 + 9 + 31);
@@ -201,21 +201,21 @@ void MediaTest::picturesAreStoredCompressed() {
 // it, and a kind it leaves to that reader (rows stored top down) still reads.
 void MediaTest::picturesReadAsTheToolkitReadsThem() {
     QStringList files = {u"media/img1.bmp"_qs, u"media/img2.bmp"_qs};
-    const QByteArray manifest = ReadResource(kMediaManifest);
+    const QByteArray manifest = readResource(kMediaManifest);
     for (const QString& list : {u"GL1"_qs, u"GL2"_qs}) {
-        for (const MediaManifestEntry& entry : ReadManifest(manifest, list)) {
-            files.push_back(entry.File);
+        for (const MediaManifestEntry& entry : readManifest(manifest, list)) {
+            files.push_back(entry.file);
         }
     }
     for (const QString& file : files) {
         const QString path = u":/"_qs + file;
         const QImage expected =
-            QImage::fromData(ReadResource(path), "BMP").convertToFormat(QImage::Format_RGB32);
+            QImage::fromData(readResource(path), "BMP").convertToFormat(QImage::Format_RGB32);
         QVERIFY2(!expected.isNull(), qPrintable(file));
-        QCOMPARE(ReadPicture(path, "BMP"), expected);
+        QCOMPARE(readPicture(path, "BMP"), expected);
     }
 
-    QByteArray topDown = ReadResource(u":/media/img1.bmp"_qs);
+    QByteArray topDown = readResource(u":/media/img1.bmp"_qs);
     qToLittleEndian<qint32>(-qFromLittleEndian<qint32>(topDown.constData() + 22),
                             topDown.data() + 22);
     QTemporaryDir dir;
@@ -224,8 +224,8 @@ void MediaTest::picturesReadAsTheToolkitReadsThem() {
     QVERIFY(out.open(QIODevice::WriteOnly));
     out.write(topDown);
     out.close();
-    QCOMPARE(ReadPicture(path, "BMP").convertToFormat(QImage::Format_RGB32),
-             ReadPicture(u":/media/img1.bmp"_qs, "BMP").mirrored());
+    QCOMPARE(readPicture(path, "BMP").convertToFormat(QImage::Format_RGB32),
+             readPicture(u":/media/img1.bmp"_qs, "BMP").mirrored());
 }
 
 QTEST_MAIN(MediaTest)

@@ -13,7 +13,7 @@ class RecordingReporter : public ErrorReporter {
         QString text;
     };
 
-    void Report(const QString& title, const QString& text) override {
+    void report(const QString& title, const QString& text) override {
         boxes.push_back({title, text});
     }
 

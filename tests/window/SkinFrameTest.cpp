@@ -9,13 +9,13 @@
 
 namespace {
 
-QAbstractButton* Button(SkinFrame& frame, const char* name) {
+QAbstractButton* buttonOf(SkinFrame& frame, const char* name) {
     return frame.findChild<QAbstractButton*>(QString::fromLatin1(name));
 }
 
 // A press at a point of the frame, a move of the cursor to a point of the screen, a release.
 // Returns where the window was while the button was still down.
-QPoint Drag(SkinFrame& frame, QPoint pressAt, QPoint releaseAtGlobal) {
+QPoint drag(SkinFrame& frame, QPoint pressAt, QPoint releaseAtGlobal) {
     QTest::mousePress(&frame, Qt::LeftButton, {}, pressAt);
     const QPoint local = frame.mapFromGlobal(releaseAtGlobal);
     QMouseEvent move(QEvent::MouseMove, local, releaseAtGlobal, Qt::NoButton, Qt::LeftButton,
@@ -60,7 +60,7 @@ void SkinFrameTest::geometryIsFixed() {
     QCOMPARE(frame.clientArea()->maximumSize(), QSize(638, 358));
 
     for (const char* name : {"minimiseButton", "closeButton"}) {
-        QAbstractButton* button = Button(frame, name);
+        QAbstractButton* button = buttonOf(frame, name);
         QVERIFY(button);
         QVERIFY(frame.titleBarRect().contains(button->geometry()));
         QVERIFY(!frame.clientArea()->geometry().intersects(button->geometry()));
@@ -162,7 +162,7 @@ void SkinFrameTest::dragByTitleBar() {
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
     const QPoint start = frame.pos();
 
-    Drag(frame, pressAt, frame.mapToGlobal(pressAt) + cursorBy);
+    drag(frame, pressAt, frame.mapToGlobal(pressAt) + cursorBy);
     QCOMPARE(frame.pos(), moves ? start + cursorBy : start);
 }
 
@@ -191,7 +191,7 @@ void SkinFrameTest::dragSnapsToWorkArea() {
 
     const QPoint grip(200, 10);
     // Snapped while it moves, so that nothing jumps once the button is let go.
-    QCOMPARE(Drag(frame, grip, area + wanted + grip), area + expected);
+    QCOMPARE(drag(frame, grip, area + wanted + grip), area + expected);
     QCOMPARE(frame.pos(), area + expected);
 }
 
@@ -200,12 +200,12 @@ void SkinFrameTest::minimiseAndCloseButtons() {
     frame.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
 
-    QTest::mouseClick(Button(frame, "minimiseButton"), Qt::LeftButton);
+    QTest::mouseClick(buttonOf(frame, "minimiseButton"), Qt::LeftButton);
     QTRY_VERIFY(frame.isMinimized());
     QVERIFY(frame.isVisible());
 
     frame.showNormal();
-    QTest::mouseClick(Button(frame, "closeButton"), Qt::LeftButton);
+    QTest::mouseClick(buttonOf(frame, "closeButton"), Qt::LeftButton);
     QTRY_VERIFY(!frame.isVisible());
 }
 

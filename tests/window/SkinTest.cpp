@@ -15,7 +15,7 @@ namespace {
 enum class Control { Edit, Prefix, Button, RaisedPanel, LoweredBevel };
 
 // Each control at the size the window gives it.
-std::unique_ptr<QWidget> Make(Control control) {
+std::unique_ptr<QWidget> make(Control control) {
     switch (control) {
         case Control::Edit: {
             auto edit = std::make_unique<QLineEdit>();
@@ -24,7 +24,7 @@ std::unique_ptr<QWidget> Make(Control control) {
         }
         case Control::Prefix: {
             auto prefix = std::make_unique<QLineEdit>(QStringLiteral("+7"));
-            prefix->setFont(TahomaFont(16, true));
+            prefix->setFont(tahomaFont(16, true));
             prefix->setReadOnly(true);
             prefix->setEnabled(false);
             prefix->resize(38, 27);
@@ -51,12 +51,12 @@ std::unique_ptr<QWidget> Make(Control control) {
     return nullptr;
 }
 
-QImage Grab(QWidget& widget) {
+QImage grab(QWidget& widget) {
     widget.ensurePolished();
     return widget.grab().toImage();
 }
 
-int CountPixels(const QImage& image, const QColor& colour) {
+int countPixels(const QImage& image, const QColor& colour) {
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -66,7 +66,7 @@ int CountPixels(const QImage& image, const QColor& colour) {
     return count;
 }
 
-QWidget* VisibleTooltip() {
+QWidget* visibleTooltip() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget->inherits("QTipLabel") && widget->isVisible()) {
             return widget;
@@ -117,7 +117,7 @@ void SkinTest::setsFontPaletteAndStyle() {
     button.ensurePolished();
     QCOMPARE(button.styleSheet(), Skin::styleSheet());
     const QFontInfo font(QApplication::font());
-    QCOMPARE(font.family(), LoadBuiltinFonts());
+    QCOMPARE(font.family(), loadBuiltinFonts());
     QCOMPARE(font.pixelSize(), 11);
     QVERIFY(!font.bold());
     QCOMPARE(QApplication::palette().color(QPalette::Window), kFace);
@@ -153,22 +153,22 @@ void SkinTest::controlPixels() {
     QFETCH(Control, control);
     QFETCH(QPoint, at);
     QFETCH(QColor, expected);
-    const std::unique_ptr<QWidget> widget = Make(control);
-    QCOMPARE(Grab(*widget).pixelColor(at), expected);
+    const std::unique_ptr<QWidget> widget = make(control);
+    QCOMPARE(grab(*widget).pixelColor(at), expected);
 }
 
 // The fixed "+7" is disabled, yet must stay readable in its bold 16 px.
 void SkinTest::prefixShowsItsText() {
-    const std::unique_ptr<QWidget> prefix = Make(Control::Prefix);
-    const QImage image = Grab(*prefix);
-    const int text = CountPixels(image, kGrayText);
+    const std::unique_ptr<QWidget> prefix = make(Control::Prefix);
+    const QImage image = grab(*prefix);
+    const int text = countPixels(image, kGrayText);
     QVERIFY2(text > 40, qPrintable(QString::number(text)));
 
     QLineEdit regular(QStringLiteral("+7"));
-    regular.setFont(TahomaFont(16));
+    regular.setFont(tahomaFont(16));
     regular.setEnabled(false);
     regular.resize(prefix->size());
-    QVERIFY(text > CountPixels(Grab(regular), kGrayText));
+    QVERIFY(text > countPixels(grab(regular), kGrayText));
 }
 
 void SkinTest::tooltipUsesInfoColours() {
@@ -178,8 +178,8 @@ void SkinTest::tooltipUsesInfoColours() {
     QVERIFY(QTest::qWaitForWindowExposed(&owner));
     QToolTip::showText(owner.mapToGlobal(QPoint(10, 10)), QStringLiteral("Перейти на сайт"),
                        &owner);
-    QTRY_VERIFY(VisibleTooltip() != nullptr);
-    const QImage image = VisibleTooltip()->grab().toImage();
+    QTRY_VERIFY(visibleTooltip() != nullptr);
+    const QImage image = visibleTooltip()->grab().toImage();
     QCOMPARE(image.pixelColor(0, image.height() / 2), Skin::kNavy);
     QCOMPARE(image.pixelColor(1, 1), QColor(255, 255, 225));
     QToolTip::hideText();

@@ -53,7 +53,7 @@ constexpr int kUndoClearPeriod = 1000;
 
 class CountingReporter : public ErrorReporter {
   public:
-    void Report(const QString&, const QString& text) override {
+    void report(const QString&, const QString& text) override {
         ++count;
         last = text;
     }
@@ -63,26 +63,26 @@ class CountingReporter : public ErrorReporter {
 
 class SilentOutput : public SoundOutput {
   public:
-    bool HasDevice() override { return true; }
-    Status Play(const QByteArray&) override { return {}; }
-    void Stop() override {}
+    bool hasDevice() override { return true; }
+    Status play(const QByteArray&) override { return {}; }
+    void stop() override {}
 };
 
 class NoOpener : public LinkOpener {
   public:
-    bool Open(const QString&) override { return true; }
+    bool open(const QString&) override { return true; }
 };
 
 class SeededRandom : public RandomSource {
   public:
-    void Randomize() override { m_engine.seed(7); }
-    int Random(int bound) override { return std::uniform_int_distribution(0, bound - 1)(m_engine); }
+    void randomize() override { m_engine.seed(7); }
+    int random(int bound) override { return std::uniform_int_distribution(0, bound - 1)(m_engine); }
 
   private:
     std::mt19937 m_engine;
 };
 
-long ResidentKb() {
+long residentKb() {
     long pages = 0;
     long resident = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
@@ -94,12 +94,12 @@ long ResidentKb() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-QString FromCp1251(std::string_view text) {
-    return QString::fromStdString(directory::Utf8FromCp1251(text));
+QString fromCp1251(std::string_view text) {
+    return QString::fromStdString(directory::utf8FromCp1251(text));
 }
 
 // Labels show a lone CR as a line break.
-QString AsLabel(QString text) {
+QString asLabel(QString text) {
     return text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
@@ -131,8 +131,8 @@ class SoakTest : public QObject {
     NoOpener m_opener;
     std::unique_ptr<Tf> m_tf;
     std::unique_ptr<TfControls> m_c;
-    const BitmapList m_gl1 = BitmapList::FromResources(u"GL1"_qs);
-    const int m_logoCount = BitmapList::FromResources(u"GL2"_qs).Count();
+    const BitmapList m_gl1 = BitmapList::fromResources(u"GL1"_qs);
+    const int m_logoCount = BitmapList::fromResources(u"GL2"_qs).count();
     directory::Directory m_oracle;
     std::mt19937 m_rng{20101214};
     int m_bannerBefore = -1;
@@ -141,7 +141,7 @@ class SoakTest : public QObject {
 };
 
 void SoakTest::initTestCase() {
-    const directory::StringList lists = directory::BuiltinLists();
+    const directory::StringList lists = directory::builtinLists();
     m_oracle.LoadRanges(lists);
     m_oracle.LoadLinks(lists);
     m_tf = std::make_unique<Tf>(TfServices{.sound = std::make_unique<SilentOutput>(),
@@ -204,7 +204,7 @@ QString SoakTest::randomText(int length) {
 
 // A number of some built-in range, in one of the ways people write numbers.
 QString SoakTest::randomNumber() {
-    const directory::RangeTable& t = m_oracle.Ranges();
+    const directory::RangeTable& t = m_oracle.ranges();
     const int row = std::uniform_int_distribution(0, m_oracle.rangeCount() - 1)(m_rng);
     const long long from = std::stoll(std::string(t.NumFrom[row].view()));
     const long long to = std::stoll(std::string(t.NumTo[row].view()));
@@ -306,7 +306,7 @@ void SoakTest::step() {
 QString SoakTest::mismatch() {
     const QString text = m_c->edtPhone->text();
     const directory::LookupResult r =
-        m_oracle.LookupNumber(directory::Cp1251FromUtf8(text.toStdString()));
+        m_oracle.LookupNumber(directory::cp1251FromUtf8(text.toStdString()));
     const bool credits = r.Outcome == directory::Verdict::Credits;
     ++m_verdicts[static_cast<int>(r.Outcome)];
     QString phone;
@@ -323,18 +323,18 @@ QString SoakTest::mismatch() {
             phone = text.isEmpty() ? QString() : Tf::kInvalidNumber;
             break;
         case directory::Verdict::NotFound:
-            phone = u"+7 "_qs + FromCp1251(r.Phone);
+            phone = u"+7 "_qs + fromCp1251(r.Phone);
             opsos = Tf::kUnknownOperator;
             break;
         case directory::Verdict::Found: {
-            const QString p = FromCp1251(r.Phone);
+            const QString p = fromCp1251(r.Phone);
             phone = u"+7 %1 %2 %3"_qs.arg(p.left(3), p.mid(3, 3), p.mid(6));
-            opsos = FromCp1251(r.Opsos);
-            region = FromCp1251(r.Region);
-            date = FromCp1251(r.RegDate);
+            opsos = fromCp1251(r.Opsos);
+            region = fromCp1251(r.Region);
+            date = fromCp1251(r.RegDate);
             link1 = r.LinkFound && !r.Link1.empty();
             link2 = r.LinkFound && !r.Link2.empty();
-            const int number = r.LinkFound ? FromCp1251(r.LogoIndex).toInt() : 0;
+            const int number = r.LinkFound ? fromCp1251(r.LogoIndex).toInt() : 0;
             logo = number >= 1 && number <= m_logoCount ? number - 1 : -1;
             break;
         }
@@ -351,13 +351,13 @@ QString SoakTest::mismatch() {
         {"lblOpsos", opsos, tf.lblOpsos->text()},
         {"lblRegion", region, tf.lblRegion->text()},
         {"lblDate", date, tf.lblDate->text()},
-        {"lblVersion", credits ? AsLabel(Tf::kCreditsText) : Tf::kVersionText,
+        {"lblVersion", credits ? asLabel(Tf::kCreditsText) : Tf::kVersionText,
          tf.lblVersion->text()},
         {"lblLink1 shown", QString::number(link1), QString::number(shown(tf.lblLink1))},
         {"lblLink2 shown", QString::number(link2), QString::number(shown(tf.lblLink2))},
-        {"lblLink1 target", link1 ? FromCp1251(r.Link1) : QString(),
+        {"lblLink1 target", link1 ? fromCp1251(r.Link1) : QString(),
          link1 ? tf.lblLink1->Jump() : QString()},
-        {"lblLink2 target", link2 ? FromCp1251(r.Link2) : QString(),
+        {"lblLink2 target", link2 ? fromCp1251(r.Link2) : QString(),
          link2 ? tf.lblLink2->Jump() : QString()},
         {"logo", QString::number(logo),
          QString::number(shown(tf.LImage2) ? tf.LImage2->ListIndex() : -1)},
@@ -373,7 +373,7 @@ QString SoakTest::mismatch() {
 
     // The banner on show is a real one, with its own link.
     const int banner = tf.LImage1->ListIndex();
-    if (banner < 0 || banner >= m_gl1.Count() ||
+    if (banner < 0 || banner >= m_gl1.count() ||
         tf.lblReklama->Jump() != m_gl1.Description(banner)) {
         return u"banner %1 with link %2"_qs.arg(banner).arg(tf.lblReklama->Jump());
     }
@@ -394,7 +394,7 @@ void SoakTest::randomKeysPastesAndTicks() {
     clock.start();
     for (int i = 0; i < events; ++i) {
         if (i == warmUp) {
-            warmRss = ResidentKb();
+            warmRss = residentKb();
         }
         step();
         if (i % kUndoClearPeriod == kUndoClearPeriod - 1) {
@@ -404,7 +404,7 @@ void SoakTest::randomKeysPastesAndTicks() {
         const QString problem = mismatch();
         QVERIFY2(problem.isEmpty(), qPrintable(u"event %1: %2"_qs.arg(i).arg(problem)));
     }
-    const long endRss = ResidentKb();
+    const long endRss = residentKb();
     qInfo("%d events in %lld ms; resident %ld kB after warm-up, %ld kB at the end", events,
           clock.elapsed(), warmRss, endRss);
     qInfo("verdicts: %d found, %d not found, %d no number, %d credits", m_verdicts[0],

@@ -24,8 +24,8 @@ class RecordingOutput : public SoundOutput {
   public:
     explicit RecordingOutput(SoundLog& log) : m_log(log) {}
 
-    bool HasDevice() override { return m_log.hasDevice; }
-    Status Play(const QByteArray& wav) override {
+    bool hasDevice() override { return m_log.hasDevice; }
+    Status play(const QByteArray& wav) override {
         if (!m_log.refusal) {
             return m_log.refusal;
         }
@@ -36,46 +36,46 @@ class RecordingOutput : public SoundOutput {
         m_log.started.push_back(wav);
         return {};
     }
-    void Stop() override { m_log.playing.clear(); }
+    void stop() override { m_log.playing.clear(); }
 
   private:
     SoundLog& m_log;
 };
 
-QByteArray Le16(int value) {
+QByteArray le16(int value) {
     QByteArray bytes(2, '\0');
     bytes[0] = char(value & 0xff);
     bytes[1] = char((value >> 8) & 0xff);
     return bytes;
 }
 
-QByteArray Le32(quint32 value) {
-    return Le16(int(value & 0xffff)) + Le16(int(value >> 16));
+QByteArray le32(quint32 value) {
+    return le16(int(value & 0xffff)) + le16(int(value >> 16));
 }
 
-QByteArray Chunk(const QByteArray& id, const QByteArray& body) {
-    QByteArray chunk = id + Le32(quint32(body.size())) + body;
+QByteArray chunk(const QByteArray& id, const QByteArray& body) {
+    QByteArray chunk = id + le32(quint32(body.size())) + body;
     if (body.size() % 2 != 0) {
         chunk += '\0';
     }
     return chunk;
 }
 
-QByteArray FormatChunk(int tag, int channels, int rate, int bits) {
+QByteArray formatChunk(int tag, int channels, int rate, int bits) {
     const int blockAlign = channels * bits / 8;
-    return Chunk("fmt ", Le16(tag) + Le16(channels) + Le32(quint32(rate)) +
-                             Le32(quint32(rate * blockAlign)) + Le16(blockAlign) + Le16(bits));
+    return chunk("fmt ", le16(tag) + le16(channels) + le32(quint32(rate)) +
+                             le32(quint32(rate * blockAlign)) + le16(blockAlign) + le16(bits));
 }
 
-QByteArray Riff(const QByteArray& chunks) {
-    return "RIFF" + Le32(quint32(4 + chunks.size())) + "WAVE" + chunks;
+QByteArray riff(const QByteArray& chunks) {
+    return "RIFF" + le32(quint32(4 + chunks.size())) + "WAVE" + chunks;
 }
 
 const QByteArray kSamples("\x01\x02\x03\x04\x05\x06", 6);
-const QByteArray kClick = Riff(FormatChunk(1, 1, 22050, 16) + Chunk("data", kSamples));
-const QByteArray kFound = Riff(FormatChunk(1, 1, 22050, 16) + Chunk("data", kSamples + kSamples));
+const QByteArray kClick = riff(formatChunk(1, 1, 22050, 16) + chunk("data", kSamples));
+const QByteArray kFound = riff(formatChunk(1, 1, 22050, 16) + chunk("data", kSamples + kSamples));
 
-std::vector<WaveList::Item> Items() {
+std::vector<WaveList::Item> items() {
     return {{kClick, 1}, {QByteArray(), 2}, {kFound, 0}};
 }
 
@@ -108,20 +108,20 @@ void SoundTest::parsesWaveImage_data() {
 
     const QByteArray odd("\x07\x08\x09", 3);
     QTest::newRow("mono 16-bit") << kClick << true << 1 << 22050 << 16 << kSamples;
-    QTest::newRow("stereo 8-bit") << Riff(FormatChunk(1, 2, 11025, 8) + Chunk("data", kSamples))
+    QTest::newRow("stereo 8-bit") << riff(formatChunk(1, 2, 11025, 8) + chunk("data", kSamples))
                                   << true << 2 << 11025 << 8 << kSamples;
     QTest::newRow("odd chunk padded before data")
-        << Riff(FormatChunk(1, 1, 22050, 16) + Chunk("LIST", odd) + Chunk("data", kSamples)) << true
+        << riff(formatChunk(1, 1, 22050, 16) + chunk("LIST", odd) + chunk("data", kSamples)) << true
         << 1 << 22050 << 16 << kSamples;
     QTest::newRow("not riff") << QByteArray("RIFX") + kClick.mid(4) << false << 0 << 0 << 0
                               << QByteArray();
-    QTest::newRow("compressed") << Riff(FormatChunk(2, 1, 22050, 4) + Chunk("data", kSamples))
+    QTest::newRow("compressed") << riff(formatChunk(2, 1, 22050, 4) + chunk("data", kSamples))
                                 << false << 0 << 0 << 0 << QByteArray();
     QTest::newRow("data before format")
-        << Riff(Chunk("data", kSamples) + FormatChunk(1, 1, 22050, 16)) << false << 0 << 0 << 0
+        << riff(chunk("data", kSamples) + formatChunk(1, 1, 22050, 16)) << false << 0 << 0 << 0
         << QByteArray();
     QTest::newRow("no data chunk")
-        << Riff(FormatChunk(1, 1, 22050, 16)) << false << 0 << 0 << 0 << QByteArray();
+        << riff(formatChunk(1, 1, 22050, 16)) << false << 0 << 0 << 0 << QByteArray();
     QTest::newRow("data longer than file")
         << kClick.left(kClick.size() - 1) << false << 0 << 0 << 0 << QByteArray();
     QTest::newRow("empty") << QByteArray() << false << 0 << 0 << 0 << QByteArray();
@@ -130,15 +130,15 @@ void SoundTest::parsesWaveImage_data() {
 void SoundTest::parsesWaveImage() {
     QFETCH(QByteArray, wav);
     QFETCH(bool, valid);
-    const std::optional<WaveImage> image = WaveImage::Parse(wav);
+    const std::optional<WaveImage> image = WaveImage::parse(wav);
     QCOMPARE(image.has_value(), valid);
     if (!image) {
         return;
     }
-    QTEST(image->Channels, "channels");
-    QTEST(image->SampleRate, "rate");
-    QTEST(image->BitsPerSample, "bits");
-    QTEST(image->Samples, "samples");
+    QTEST(image->channels, "channels");
+    QTEST(image->sampleRate, "rate");
+    QTEST(image->bitsPerSample, "bits");
+    QTEST(image->samples, "samples");
 }
 
 void SoundTest::silentWhereNothingCanPlay_data() {
@@ -157,32 +157,32 @@ void SoundTest::silentWhereNothingCanPlay() {
     SoundLog log;
     log.hasDevice = hasDevice;
     // Were it asked to play, this output would refuse.
-    log.refusal = OsError(1, "should not be asked");
-    WaveList waves(std::make_unique<RecordingOutput>(log), Items());
+    log.refusal = osError(1, "should not be asked");
+    WaveList waves(std::make_unique<RecordingOutput>(log), items());
 
-    QVERIFY(waves.Play(position));
+    QVERIFY(waves.play(position));
     QVERIFY(log.started.empty());
 }
 
 void SoundTest::playsTheExactBytesByPosition() {
     SoundLog log;
-    WaveList waves(std::make_unique<RecordingOutput>(log), Items());
-    QCOMPARE(waves.Count(), 3);
+    WaveList waves(std::make_unique<RecordingOutput>(log), items());
+    QCOMPARE(waves.count(), 3);
     QCOMPARE(waves.Ident(0), 1);
     QCOMPARE(waves.Ident(2), 0);
 
     // Position 2 is reached by place, not by the Ident 2 of position 1.
-    waves.Play(2);
+    waves.play(2);
     QCOMPARE(log.started.size(), 1u);
     QCOMPARE(log.started[0], kFound);
 }
 
 void SoundTest::newSoundCutsOffTheOneStillPlaying() {
     SoundLog log;
-    WaveList waves(std::make_unique<RecordingOutput>(log), Items());
+    WaveList waves(std::make_unique<RecordingOutput>(log), items());
 
-    waves.Play(0);
-    waves.Play(2);
+    waves.play(0);
+    waves.play(2);
     QCOMPARE(log.cutOff.size(), 1u);
     QCOMPARE(log.cutOff[0], kClick);
     QCOMPARE(log.playing, kFound);
@@ -190,10 +190,10 @@ void SoundTest::newSoundCutsOffTheOneStillPlaying() {
 
 void SoundTest::refusalIsAnOsError() {
     SoundLog log;
-    log.refusal = OsError(2, "The system cannot find the file specified.");
-    WaveList waves(std::make_unique<RecordingOutput>(log), Items());
+    log.refusal = osError(2, "The system cannot find the file specified.");
+    WaveList waves(std::make_unique<RecordingOutput>(log), items());
 
-    const Status played = waves.Play(0);
+    const Status played = waves.play(0);
     QVERIFY(!played);
     QCOMPARE(QString::fromStdString(played.message()),
              u"System Error.  Code: 2.\r\nThe system cannot find the file specified."_qs);
@@ -220,8 +220,8 @@ void SoundTest::osErrorText() {
     QFETCH(std::optional<int>, code);
     QFETCH(QString, message);
     QFETCH(QString, text);
-    QCOMPARE(OsErrorText(code, message), text);
-    const Status error = OsError(code, message);
+    QCOMPARE(::osErrorText(code, message), text);
+    const Status error = osError(code, message);
     QVERIFY(!error);
     QCOMPARE(QString::fromStdString(error.message()), text);
 }
@@ -230,17 +230,17 @@ void SoundTest::audioModuleRefusesWhatIsNotPcmWave() {
     // Refused before any device is opened, so this runs on machines without sound. The module
     // must lie where the program looks for it, and its error must reach the program.
     AudioModuleOutput output;
-    QVERIFY(output.Load());
-    const Status played = output.Play("not a wave");
+    QVERIFY(output.load());
+    const Status played = output.play("not a wave");
     QCOMPARE(QString::fromStdString(played.message()), u"A call to an OS function failed."_qs);
 }
 
 void SoundTest::missingAudioModuleIsSilence() {
     AudioModuleOutput output(QCoreApplication::applicationDirPath() + "/no-such-module.so");
-    QVERIFY(!output.HasDevice());
-    QVERIFY(output.Play("not a wave"));
-    output.Stop();
-    const Status loaded = output.Load();
+    QVERIFY(!output.hasDevice());
+    QVERIFY(output.play("not a wave"));
+    output.stop();
+    const Status loaded = output.load();
     QVERIFY(!loaded);
     QVERIFY(QString::fromStdString(loaded.message()).contains(u"no-such-module"));
 }

@@ -6,7 +6,7 @@
 namespace {
 
 // The first and last row of each run of rows that hold ink.
-QList<QPair<int, int>> InkBands(const QImage& image) {
+QList<QPair<int, int>> inkBands(const QImage& image) {
     QList<QPair<int, int>> bands;
     bool inBand = false;
     for (int y = 0; y < image.height(); ++y) {
@@ -25,7 +25,7 @@ QList<QPair<int, int>> InkBands(const QImage& image) {
 }
 
 // The first and last column that hold ink.
-QPair<int, int> InkColumns(const QImage& image) {
+QPair<int, int> inkColumns(const QImage& image) {
     QPair<int, int> columns{image.width(), -1};
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -38,7 +38,7 @@ QPair<int, int> InkColumns(const QImage& image) {
     return columns;
 }
 
-QImage Render(QLabel& label) {
+QImage render(QLabel& label) {
     QPalette palette = label.palette();
     palette.setColor(QPalette::Window, Qt::white);
     palette.setColor(QPalette::WindowText, Qt::black);
@@ -53,7 +53,7 @@ class TextLabelTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { QVERIFY(!LoadBuiltinFonts().isEmpty()); }
+    void initTestCase() { QVERIFY(!loadBuiltinFonts().isEmpty()); }
     void linesAsOnWindows_data();
     void linesAsOnWindows();
     void wrapsAndCentresWords();
@@ -79,41 +79,41 @@ void TextLabelTest::linesAsOnWindows() {
     QFETCH(int, ascent);
     QFETCH(int, pitch);
     TextLabel label;
-    label.setFont(TahomaFont(pixelSize, bold));
+    label.setFont(tahomaFont(pixelSize, bold));
     label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label.setGeometry(0, 0, 120, 3 * pitch);
     QCOMPARE(label.lineMetrics().pitch(), pitch);
 
     label.setText(QStringLiteral("НЕ"));
-    QList<QPair<int, int>> bands = InkBands(Render(label));
+    QList<QPair<int, int>> bands = inkBands(render(label));
     QCOMPARE(bands.size(), 1);
     QCOMPARE(bands[0].second, ascent - 1);
 
     // A line feed alone breaks the line; the lower line's descender stays off the capitals.
     label.setText(QStringLiteral("Hyp\nНЕ"));
-    bands = InkBands(Render(label));
+    bands = inkBands(render(label));
     QCOMPARE(bands.size(), 2);
     QCOMPARE(bands[1].second, ascent - 1 + pitch);
 }
 
 void TextLabelTest::wrapsAndCentresWords() {
     TextLabel label;
-    label.setFont(TahomaFont(11));
+    label.setFont(tahomaFont(11));
     label.setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label.setWordWrap(true);
     label.setGeometry(0, 0, 60, 40);
     label.setText(QStringLiteral("НЕ НЕ"));
-    QCOMPARE(InkBands(Render(label)).size(), 1);
+    QCOMPARE(inkBands(render(label)).size(), 1);
     label.resize(20, 40);
-    const QImage narrow = Render(label);
-    QCOMPARE(InkBands(narrow).size(), 2);
+    const QImage narrow = render(label);
+    QCOMPARE(inkBands(narrow).size(), 2);
     // Centred as the toolkit's own label centres each line.
     QLabel plain(label.text());
     plain.setFont(label.font());
     plain.setAlignment(label.alignment());
     plain.setWordWrap(true);
     plain.setGeometry(label.geometry());
-    QCOMPARE(InkColumns(narrow), InkColumns(Render(plain)));
+    QCOMPARE(inkColumns(narrow), inkColumns(render(plain)));
 }
 
 QTEST_MAIN(TextLabelTest)

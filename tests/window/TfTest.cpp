@@ -42,15 +42,15 @@ struct SoundLog {
 class FakeOutput : public SoundOutput {
   public:
     explicit FakeOutput(SoundLog& log) : m_log(log) {}
-    bool HasDevice() override { return true; }
-    Status Play(const QByteArray& wav) override {
+    bool hasDevice() override { return true; }
+    Status play(const QByteArray& wav) override {
         if (m_log.refuse) {
-            return OsError(5, QStringLiteral("Access is denied"));
+            return osError(5, QStringLiteral("Access is denied"));
         }
         m_log.played.push_back(wav);
         return {};
     }
-    void Stop() override {}
+    void stop() override {}
 
   private:
     SoundLog& m_log;
@@ -58,7 +58,7 @@ class FakeOutput : public SoundOutput {
 
 class FakeOpener : public LinkOpener {
   public:
-    bool Open(const QString& target) override {
+    bool open(const QString& target) override {
         opened.push_back(target);
         return true;
     }
@@ -70,8 +70,8 @@ class ScriptedRandom : public RandomSource {
   public:
     ScriptedRandom(std::deque<int>& script, int& seeded, int& bound)
         : m_script(script), m_seeded(seeded), m_bound(bound) {}
-    void Randomize() override { ++m_seeded; }
-    int Random(int bound) override {
+    void randomize() override { ++m_seeded; }
+    int random(int bound) override {
         m_bound = bound;
         if (m_script.empty()) {
             return m_next++ % bound;
@@ -89,10 +89,10 @@ class ScriptedRandom : public RandomSource {
 };
 
 // The built-in range list with the given link list.
-directory::StringList WithLinks(const std::string& links) {
+directory::StringList withLinks(const std::string& links) {
     directory::StringList lists;
-    lists.Add(0, directory::BuiltinListText(0));
-    lists.Add(1, links);
+    lists.add(0, directory::builtinListText(0));
+    lists.add(1, links);
     return lists;
 }
 
@@ -103,7 +103,7 @@ struct InkRows {
     bool lastRowClear = true;
 };
 
-InkRows InkRowsOf(QWidget* widget) {
+InkRows inkRowsOf(QWidget* widget) {
     const QImage image = widget->grab().toImage();
     const QRgb background = image.pixel(0, 0);
     InkRows rows;
@@ -176,7 +176,7 @@ class TfTest : public QObject {
                        .lists =
                            [this] {
                                ++m_listsRead;
-                               return m_lists ? m_lists() : directory::BuiltinLists();
+                               return m_lists ? m_lists() : directory::builtinLists();
                            },
                        .banners = m_banners});
         m_c = std::make_unique<TfControls>(*m_tf);
@@ -194,8 +194,8 @@ class TfTest : public QObject {
     std::unique_ptr<Tf> m_tf;
     std::unique_ptr<TfControls> m_c;
     // The built-in media, as the window has them.
-    const BitmapList m_gl1 = BitmapList::FromResources(u"GL1"_qs);
-    const WaveList m_wl1 = WaveList::FromResources(u"WL1"_qs, nullptr);
+    const BitmapList m_gl1 = BitmapList::fromResources(u"GL1"_qs);
+    const WaveList m_wl1 = WaveList::fromResources(u"WL1"_qs, nullptr);
 };
 
 void TfTest::init() {
@@ -301,7 +301,7 @@ void TfTest::controlsAtStart() {
 
     if (!font.isEmpty()) {
         const QFontInfo info(control->font());
-        QCOMPARE(info.family(), LoadBuiltinFonts());
+        QCOMPARE(info.family(), loadBuiltinFonts());
         QCOMPARE(info.pixelSize(), font.section(u' ', 0, 0).toInt());
         QCOMPARE(info.bold(), font.contains(u"bold"_qs));
         QCOMPARE(info.underline(), font.contains(u"underline"_qs));
@@ -388,7 +388,7 @@ void TfTest::picturesClearOnlyTheirCornerColour() {
                                                         {m_c->img2, ":/media/img2.bmp"}};
     for (const auto& [label, path] : pictures) {
         const QImage source =
-            QImage::fromData(ReadResource(path), "BMP").convertToFormat(QImage::Format_RGB32);
+            QImage::fromData(readResource(path), "BMP").convertToFormat(QImage::Format_RGB32);
         const QImage shown = label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(shown.size(), source.size());
         const QRgb key = source.pixel(0, source.height() - 1);
@@ -445,7 +445,7 @@ void TfTest::verdicts() {
     QCOMPARE(m_c->lblVersion->text(), Tf::kVersionText);
     QVERIFY(m_c->img1->isVisibleTo(m_tf.get()));
     QVERIFY(!m_c->img2->isVisibleTo(m_tf.get()));
-    QCOMPARE(!m_sounds.played.isEmpty() && m_sounds.played.back() == m_wl1.Wave(2), sound);
+    QCOMPARE(!m_sounds.played.isEmpty() && m_sounds.played.back() == m_wl1.wave(2), sound);
 
     // Deleting the whole text leaves the panel empty and silent.
     m_sounds.played.clear();
@@ -456,7 +456,7 @@ void TfTest::verdicts() {
     }
     QVERIFY(!m_c->lblLink1->isVisibleTo(m_tf.get()));
     QVERIFY(!m_c->LImage2->isVisibleTo(m_tf.get()));
-    QCOMPARE(m_sounds.played, QList<QByteArray>{m_wl1.Wave(0)});
+    QCOMPARE(m_sounds.played, QList<QByteArray>{m_wl1.wave(0)});
 }
 
 void TfTest::linkRowDecidesLinksAndLogo_data() {
@@ -482,9 +482,9 @@ void TfTest::linkRowDecidesLinksAndLogo() {
     const std::string links =
         linkLine.isEmpty()
             ? std::string()
-            : directory::Cp1251FromUtf8(
+            : directory::cp1251FromUtf8(
                   (u"ЗАО \"Енисейтелеком\" Красноярский край"_qs + linkLine).toStdString());
-    m_lists = [links] { return WithLinks(links); };
+    m_lists = [links] { return withLinks(links); };
     makeWindow();
 
     type(u"9538400000"_qs);
@@ -501,7 +501,7 @@ void TfTest::linkRowDecidesLinksAndLogo() {
     if (link2) {
         QCOMPARE(m_c->lblLink2->Jump(), u"http://b.example/"_qs);
     }
-    QCOMPARE(m_sounds.played.back(), m_wl1.Wave(2));
+    QCOMPARE(m_sounds.played.back(), m_wl1.wave(2));
     QVERIFY(m_reporter.boxes.isEmpty());
 }
 
@@ -527,7 +527,7 @@ void TfTest::keyClickComesBeforeTheLookupAndIsCutOff() {
     m_sounds.played.clear();
     QTest::keyClick(m_c->edtPhone, Qt::Key_0);
     // The click starts first; the found sound of the same key replaces it.
-    QCOMPARE(m_sounds.played, (QList<QByteArray>{m_wl1.Wave(0), m_wl1.Wave(2)}));
+    QCOMPARE(m_sounds.played, (QList<QByteArray>{m_wl1.wave(0), m_wl1.wave(2)}));
     QCOMPARE(m_c->lblPhone->text(), u"+7 953 840 0000"_qs);
 }
 
@@ -611,7 +611,7 @@ void TfTest::creditsInAndOut() {
         QVERIFY(m_c->lblPhone->text().isEmpty());
         QVERIFY(m_c->lblOpsos->text().isEmpty());
         QVERIFY(!m_c->LImage2->isVisibleTo(m_tf.get()));
-        QCOMPARE(m_sounds.played.back(), m_wl1.Wave(2));
+        QCOMPARE(m_sounds.played.back(), m_wl1.wave(2));
     }
     // The с of the copyright sign is the Cyrillic letter.
     QVERIFY(Tf::kCreditsText.startsWith(u"(\u0441) "_qs));
@@ -620,7 +620,7 @@ void TfTest::creditsInAndOut() {
     m_sounds.played.clear();
     QTest::keyClick(m_c->edtPhone, Qt::Key_X);
     QVERIFY(m_c->img2->isVisibleTo(m_tf.get()));
-    QCOMPARE(m_sounds.played.back(), m_wl1.Wave(2));
+    QCOMPARE(m_sounds.played.back(), m_wl1.wave(2));
     type(u"Автор"_qs);
     QTest::keyClick(m_c->edtPhone, Qt::Key_Backspace);
     QVERIFY(m_c->img1->isVisibleTo(m_tf.get()));
@@ -632,10 +632,10 @@ void TfTest::creditsInAndOut() {
 void TfTest::multiLineLabelsShowSeparateLines() {
     auto* version = m_tf->findChild<QLabel*>(u"lblVersion"_qs);
     auto* notice = m_tf->findChild<QLabel*>(u"Label7"_qs);
-    QCOMPARE(InkRowsOf(version).bands, 2);
-    QCOMPARE(InkRowsOf(notice).bands, 2);
+    QCOMPARE(inkRowsOf(version).bands, 2);
+    QCOMPARE(inkRowsOf(notice).bands, 2);
     type(u"Автор"_qs);
-    const InkRows credits = InkRowsOf(version);
+    const InkRows credits = inkRowsOf(version);
     QCOMPARE(credits.bands, 3);
     QVERIFY(credits.lastRowClear);
 }
@@ -658,7 +658,7 @@ void TfTest::refusedFoundSoundStillShowsTheVerdict() {
 
 void TfTest::badLogoNumberShowsNoLogoAndReports() {
     m_lists = [] {
-        return WithLinks(directory::Cp1251FromUtf8(
+        return withLinks(directory::cp1251FromUtf8(
             "ЗАО \"Енисейтелеком\" Красноярский край;http://a.example/;;1x"));
     };
     makeWindow();
@@ -666,7 +666,7 @@ void TfTest::badLogoNumberShowsNoLogoAndReports() {
     QVERIFY(!m_c->LImage2->isVisibleTo(m_tf.get()));
     QVERIFY(m_c->lblLink1->isVisibleTo(m_tf.get()));
     QCOMPARE(m_c->lblDate->text(), u"08.10.2010"_qs);
-    QCOMPARE(m_sounds.played.back(), m_wl1.Wave(2));
+    QCOMPARE(m_sounds.played.back(), m_wl1.wave(2));
     QCOMPARE(m_reporter.boxes.size(), 1);
     QCOMPARE(m_reporter.boxes[0].text, u"'1x' is not a valid integer value."_qs);
 }
@@ -695,8 +695,8 @@ void TfTest::bannerNeverRepeatsAndLinkFollowsPicture() {
 }
 
 void TfTest::twoBannersAlternateStrictly() {
-    m_banners = BitmapList({{m_gl1.Picture(0), 0, u"http://zero.example/"_qs},
-                            {m_gl1.Picture(1), 1, u"http://one.example/"_qs}});
+    m_banners = BitmapList({{m_gl1.picture(0), 0, u"http://zero.example/"_qs},
+                            {m_gl1.picture(1), 1, u"http://one.example/"_qs}});
     makeWindow();
     m_c->LImage1->setListIndex(0);
     // The generator's own sequence: 0, 1, 0, 1, ... is filtered to strict alternation.

@@ -21,20 +21,20 @@ constexpr int kMargin = 12;
 constexpr int kSheetWidth = 1000;
 constexpr QColor kPanel{240, 240, 240};
 
-QPixmap Transparent(const QImage& image) {
+QPixmap transparent(const QImage& image) {
     QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setMask(QBitmap::fromImage(
         image.createMaskFromColor(image.pixel(0, image.height() - 1), Qt::MaskInColor)));
     return pixmap;
 }
 
-void DrawWave(QPainter& p, const QRect& box, const QByteArray& wav, const QString& caption) {
+void drawWave(QPainter& p, const QRect& box, const QByteArray& wav, const QString& caption) {
     p.fillRect(box, Qt::white);
     p.setPen(QColor(0, 0, 128));
-    const auto image = WaveImage::Parse(wav);
-    if (image && !image->Samples.isEmpty()) {
-        const auto* samples = reinterpret_cast<const qint16*>(image->Samples.constData());
-        const qsizetype count = image->Samples.size() / 2;
+    const auto image = WaveImage::parse(wav);
+    if (image && !image->samples.isEmpty()) {
+        const auto* samples = reinterpret_cast<const qint16*>(image->samples.constData());
+        const qsizetype count = image->samples.size() / 2;
         for (int x = 0; x < box.width(); ++x) {
             qint16 low = 0;
             qint16 high = 0;
@@ -60,35 +60,35 @@ int main(int argc, char** argv) {
         QTextStream(stderr) << "Usage: sotoskop-contactsheet OUTPUT.png\n";
         return 2;
     }
-    LoadBuiltinFonts();
-    const BitmapList banners = BitmapList::FromResources(QStringLiteral("GL1"));
-    const BitmapList logos = BitmapList::FromResources(QStringLiteral("GL2"));
+    loadBuiltinFonts();
+    const BitmapList banners = BitmapList::fromResources(QStringLiteral("GL1"));
+    const BitmapList logos = BitmapList::fromResources(QStringLiteral("GL2"));
     const WaveList sounds =
-        WaveList::FromResources(QStringLiteral("WL1"), std::make_unique<NoSoundDevice>());
+        WaveList::fromResources(QStringLiteral("WL1"), std::make_unique<NoSoundDevice>());
 
     QImage sheet(kSheetWidth, 2400, QImage::Format_RGB32);
     sheet.fill(kPanel);
     QPainter p(&sheet);
-    p.setFont(TahomaFont(11));
+    p.setFont(tahomaFont(11));
     int y = kMargin;
 
-    for (int i = 0; i < banners.Count(); ++i) {
+    for (int i = 0; i < banners.count(); ++i) {
         const int x = kMargin + (i % 2) * 490;
-        p.drawImage(x, y, banners.Picture(i));
+        p.drawImage(x, y, banners.picture(i));
         p.drawText(x, y + 74,
                    QStringLiteral("%1 · Ident %2 · %3")
                        .arg(i)
                        .arg(banners.Ident(i))
                        .arg(banners.Description(i)));
-        if (i % 2 == 1 || i + 1 == banners.Count()) {
+        if (i % 2 == 1 || i + 1 == banners.count()) {
             y += 84;
         }
     }
 
     int x = kMargin;
     int rowHeight = 0;
-    for (int i = 0; i < logos.Count(); ++i) {
-        const QImage logo = logos.Picture(i);
+    for (int i = 0; i < logos.count(); ++i) {
+        const QImage logo = logos.picture(i);
         if (x + logo.width() > kSheetWidth - kMargin) {
             x = kMargin;
             y += rowHeight + 22;
@@ -104,26 +104,26 @@ int main(int argc, char** argv) {
 
     x = kMargin;
     for (const char* path : {":/media/img1.bmp", ":/media/img2.bmp"}) {
-        const QImage picture = QImage::fromData(ReadResource(QString::fromLatin1(path)));
-        p.drawPixmap(x, y, Transparent(picture));
+        const QImage picture = QImage::fromData(readResource(QString::fromLatin1(path)));
+        p.drawPixmap(x, y, transparent(picture));
         p.drawText(x, y + 200, QString::fromLatin1(path));
         x += 160;
     }
     for (const char* path : {":/media/icons/window.ico", ":/media/icons/app.ico"}) {
         QPixmap icon;
-        icon.loadFromData(ReadResource(QString::fromLatin1(path)));
+        icon.loadFromData(readResource(QString::fromLatin1(path)));
         p.fillRect(x, y, 32, 32, Qt::white);
         p.drawPixmap(x, y, icon);
         p.drawPixmap(x, y + 40, icon.scaled(96, 96));
         p.drawText(x, y + 150, QString::fromLatin1(path).section(QLatin1Char('/'), -1));
         x += 120;
     }
-    for (int i = 0; i < sounds.Count(); ++i) {
-        const QByteArray wav = sounds.Wave(i);
-        const auto image = WaveImage::Parse(wav);
+    for (int i = 0; i < sounds.count(); ++i) {
+        const QByteArray wav = sounds.wave(i);
+        const auto image = WaveImage::parse(wav);
         const double seconds =
-            image ? double(image->Samples.size()) / (2.0 * image->SampleRate) : 0.0;
-        DrawWave(p, QRect(x, y + i * 64, kSheetWidth - x - kMargin, 56), wav,
+            image ? double(image->samples.size()) / (2.0 * image->sampleRate) : 0.0;
+        drawWave(p, QRect(x, y + i * 64, kSheetWidth - x - kMargin, 56), wav,
                  QStringLiteral("%1 · Ident %2 · %3 bytes · %4 s")
                      .arg(i)
                      .arg(sounds.Ident(i))

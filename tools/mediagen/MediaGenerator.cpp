@@ -60,7 +60,7 @@ Result<QString> MediaGenerator::loadFonts() const {
         const QStringList families =
             id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
         if (families.isEmpty()) {
-            return Status::Error(QStringLiteral("cannot load the font %1").arg(path).toStdString());
+            return Status::error(QStringLiteral("cannot load the font %1").arg(path).toStdString());
         }
         family = families.first();
     }
@@ -121,13 +121,13 @@ Status MediaGenerator::writeAll() {
         }
         existing.close();
         if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-            return Status::Error(
+            return Status::error(
                 QStringLiteral("cannot create the folder of %1").arg(path).toStdString());
         }
         QFile out(path);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
             out.write(file.bytes) != file.bytes.size()) {
-            return Status::Error(QStringLiteral("cannot write %1").arg(path).toStdString());
+            return Status::error(QStringLiteral("cannot write %1").arg(path).toStdString());
         }
         ++m_written;
     }
