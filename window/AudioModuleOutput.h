@@ -9,8 +9,8 @@
 #include "SoundOutput.h"
 
 // The sound output of the audio module, loaded the first time it is wanted. The multimedia
-// stack behind it costs the program a sixth of its start and the memory of two dozen
-// libraries, so it stays out of the process until the window has shown. A module that cannot
+// stack behind it is the largest part of the program's start and memory (bench/README.md has
+// the figures), so it stays out of the process until the window has shown. A module that cannot
 // be loaded leaves the program silent, as a machine without a sound device does.
 class AudioModuleOutput : public SoundOutput {
   public:

@@ -56,8 +56,8 @@ LineMetrics readLineMetrics(const QFont& font) {
 }
 
 // The window draws with its built-in fonts alone. Reading the system's font configuration
-// (dozens of files) and listing every installed font took a sixth of the start; an empty
-// configuration does neither. Must come before the toolkit's first use of a font.
+// (dozens of files) and listing every installed font weighed on the start (bench/README.md);
+// an empty configuration does neither. Must come before the toolkit's first use of a font.
 void useOnlyBuiltinFonts() {
     FcConfig* config = FcConfigCreate();
     if (config) {
@@ -111,7 +111,7 @@ QFont tahomaFont(int pixelSize, bool bold, bool underline) {
 }
 
 LineMetrics windowsLineMetrics(const QFont& font) {
-    // Reading the tables costs a tenth of a millisecond each time; the window has four fonts.
+    // Each font's tables are read once: the window has four fonts and many labels.
     static QHash<QString, LineMetrics> known;
     const QString key = font.key();
     if (const auto found = known.constFind(key); found != known.constEnd()) {

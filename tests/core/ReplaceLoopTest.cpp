@@ -164,8 +164,8 @@ TEST(ReplaceLoop, AnswersAsThePlainLoopOverRandomCases) {
     EXPECT_GT(matchedSomething, 2000);
 }
 
-// Long lines are where shifting the rest of the text after each match took hours; the
-// answers are the plain loop's there too.
+// Long lines are where shifting the rest of the text after each match cost time in the square
+// of the length; the answers are the plain loop's there too.
 TEST(ReplaceLoop, LongSubjectsAnswerAsThePlainLoop) {
     std::string numbers;
     for (int i = 0; numbers.size() < 200000; ++i) {
