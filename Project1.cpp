@@ -1,6 +1,10 @@
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPointer>
 
 #include "AfterFirstPaint.h"
 #include "AudioModuleOutput.h"
@@ -52,5 +56,15 @@ int main(int /*argc*/, char** argv) {
             qWarning("%s", loaded.message().c_str());
         }
     });
-    return SotoskopApplication::exec();
+    QPointer<Tf> window(f);
+    const int code = SotoskopApplication::exec();
+    // The window goes first, so that a sound still playing stops before its data goes.
+    delete window.data();
+    // Qt's Wayland client can deadlock at exit, joining its event thread while it takes the
+    // display down. The program keeps nothing to save, so there it ends without that step.
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }

@@ -6,24 +6,11 @@
 set -euo pipefail
 program=$1
 
-n=70
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+# shellcheck source=tests/desktop/xserver.sh
+. "$(dirname "$0")/xserver.sh"
+trap stop_started EXIT
+start_xvfb 70 1024x768x24
 export DISPLAY=:$n QT_QPA_PLATFORM=xcb
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-}
-trap cleanup EXIT
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-    [ -S "/tmp/.X11-unix/X$n" ] && break
-    sleep 0.05
-done
 
 x_of() {
     local X Y WIDTH HEIGHT SCREEN WINDOW

@@ -15,25 +15,15 @@ fail() {
 }
 
 work=$(mktemp -d)
-n=80
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-pids=()
+# shellcheck source=tests/desktop/xserver.sh
+. "$here/xserver.sh"
 cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
+    stop_started
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-Xvfb ":$n" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-    [ -S "/tmp/.X11-unix/X$n" ] && break
-    sleep 0.05
-done
+start_xvfb 80 1280x900x24
 export DISPLAY=:$n
 mkdir -m 0700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
@@ -128,7 +118,7 @@ kill "$app"
 start
 read -r x y <<<"$(wait_for_frame)" || fail "the second window did not show"
 xdotool mousemove $((x + 644 - 3 - 4 - 12)) $((y + 14)) click 1
-for _ in $(seq 20); do
+for _ in $(seq 100); do
     kill -0 "$app" 2>/dev/null || break
     sleep 0.1
 done
