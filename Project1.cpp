@@ -3,7 +3,6 @@
 #include <memory>
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QPointer>
 
 #include "AfterFirstPaint.h"
@@ -13,6 +12,7 @@
 #include "Fonts.h"
 #include "Pictures.h"
 #include "Skin.h"
+#include "SkinFrame.h"
 #include "SotoskopApplication.h"
 #include "Unit1.h"
 
@@ -29,7 +29,6 @@ int main(int /*argc*/, char** argv) {
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     SotoskopApplication app(qtArgc, qtArgv);
-    app.setTitle(kApplicationTitle);
     // Ties the window to its menu entry where the window system asks for it (Wayland).
     SotoskopApplication::setDesktopFileName(QStringLiteral("example.kedr.Sotoskop"));
     // The PNG twin of the application icon: its reader is built in, where the icon format's
@@ -62,7 +61,7 @@ int main(int /*argc*/, char** argv) {
     delete window.data();
     // Qt's Wayland client can deadlock at exit, joining its event thread while it takes the
     // display down. The program keeps nothing to save, so there it ends without that step.
-    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+    if (!SkinFrame::placesOwnWindow()) {
         std::fflush(nullptr);
         std::_Exit(code);
     }

@@ -1,5 +1,6 @@
 #include "AnswerWriter.h"
 
+#include <array>
 #include <cstdio>
 
 namespace {

@@ -1,8 +1,6 @@
 #include "BatchLookup.h"
 
-#include <algorithm>
 #include <array>
-#include <optional>
 
 #include "Cp1251.h"
 #include "NumberOrder.h"
@@ -31,6 +29,7 @@ BatchLookup::BatchLookup(directory::Directory& directory, Format format)
       m_linkRows(firstLinkRows(directory)),
       m_tailPlaces(m_linkRows.size()) {
     m_out.reserve(kOutputBlock + 1024);
+    m_writer.header(m_out);
 }
 
 BatchLookup::BatchLookup(const std::vector<registry::Row>& rows, Format format)
@@ -39,26 +38,13 @@ BatchLookup::BatchLookup(const std::vector<registry::Row>& rows, Format format)
       m_writer(registryAnswers(format)),
       m_index(rowBounds(rows)) {
     m_out.reserve(kOutputBlock + 1024);
-}
-
-BatchLookup::~BatchLookup() = default;
-
-std::string_view BatchLookup::keptTail(int row) const {
-    const auto [at, size] = m_tailPlaces[static_cast<std::size_t>(row)];
-    return std::string_view(m_tails).substr(at, size);
-}
-
-std::string_view BatchLookup::keepTail(int row, std::span<const std::string_view> values) {
-    const std::size_t at = m_tails.size();
-    m_writer.tail(values, m_tails);
-    m_tailPlaces[static_cast<std::size_t>(row)] = {static_cast<std::uint32_t>(at),
-                                                   static_cast<std::uint32_t>(m_tails.size() - at)};
-    return keptTail(row);
+    m_writer.header(m_out);
 }
 
 std::string_view BatchLookup::directoryTail(int row) {
-    if (const std::string_view tail = keptTail(row); !tail.empty()) {
-        return tail;
+    auto& [at, size] = m_tailPlaces[static_cast<std::size_t>(row)];
+    if (size != 0) {
+        return std::string_view(m_tails).substr(at, size);
     }
     const directory::RangeTable& ranges = m_directory->ranges();
     const directory::LinkTable& links = m_directory->links();
@@ -76,7 +62,10 @@ std::string_view BatchLookup::directoryTail(int row) {
         values[k] = texts[k];
         ++k;
     }
-    return keepTail(row, values);
+    at = static_cast<std::uint32_t>(m_tails.size());
+    m_writer.tail(values, m_tails);
+    size = static_cast<std::uint32_t>(m_tails.size() - at);
+    return std::string_view(m_tails).substr(at, size);
 }
 
 void BatchLookup::answer(std::string_view utf8Text) {
@@ -100,21 +89,8 @@ void BatchLookup::answerFromDirectory() {
 }
 
 void BatchLookup::answerFromRegistry(std::string_view utf8Text) {
-    // Most texts are plain ASCII, which is the same in the code page: copied as they are.
-    unsigned char high = 0;
-    bool parentheses = false;
-    for (const char c : utf8Text) {
-        high |= static_cast<unsigned char>(c);
-        parentheses |= c == '(' || c == ')';
-    }
-    if (high < 0x80) {
-        m_text.assign(utf8Text);
-    } else {
-        directory::cp1251FromUtf8(utf8Text, m_text);
-    }
-    if (parentheses) {
-        std::erase_if(m_text, [](char c) { return c == '(' || c == ')'; });
-    }
+    directory::cp1251FromUtf8(utf8Text, m_text);
+    std::erase_if(m_text, [](char c) { return c == '(' || c == ')'; });
     m_phone.clear();
     m_regex->RegexExtract(directory::patterns::kNumber, directory::patterns::kNumberReplacement,
                           m_text, m_phone);
@@ -140,17 +116,11 @@ void BatchLookup::flush(std::ostream& out) {
 }
 
 void BatchLookup::lookUp(std::string_view utf8Text, std::ostream& out) {
-    if (!std::exchange(m_started, true)) {
-        m_writer.header(m_out);
-    }
     answer(utf8Text);
     flush(out);
 }
 
 void BatchLookup::lookUpLines(std::istream& in, std::ostream& out) {
-    if (!std::exchange(m_started, true)) {
-        m_writer.header(m_out);
-    }
     // Answers wait in a block, not line by line; but whoever feeds the lines one at a time
     // gets each answer before the next line is waited for.
     std::ostream* const tied = in.tie(nullptr);

@@ -4,10 +4,8 @@
 #include <istream>
 #include <memory>
 #include <ostream>
-#include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "AnswerWriter.h"
@@ -31,7 +29,6 @@ class BatchLookup {
     explicit BatchLookup(directory::Directory& directory, Format format = Format::Tsv);
     // The rows must outlive the lookup, unchanged.
     explicit BatchLookup(const std::vector<registry::Row>& rows, Format format = Format::Tsv);
-    ~BatchLookup();
 
     // One text, as UTF-8; characters the directory's code page lacks become '?'.
     void lookUp(std::string_view utf8Text, std::ostream& out);
@@ -44,9 +41,6 @@ class BatchLookup {
     void answerFromDirectory();
     void answerFromRegistry(std::string_view utf8Text);
     std::string_view directoryTail(int row);
-    // The kept tail of a row, or empty when it is still to be made.
-    std::string_view keptTail(int row) const;
-    std::string_view keepTail(int row, std::span<const std::string_view> values);
     void flush(std::ostream& out);
 
     directory::Directory* m_directory = nullptr;
@@ -60,7 +54,6 @@ class BatchLookup {
     // (from the code page): where it lies in m_tails, and its size.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_tailPlaces;
     std::string m_tails;
-    bool m_started = false;
     std::string m_line;
     std::string m_text;
     std::string m_phone;

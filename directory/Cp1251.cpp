@@ -1,5 +1,6 @@
 #include "Cp1251.h"
 
+#include <algorithm>
 #include <array>
 
 namespace directory {
@@ -111,40 +112,22 @@ std::string cp1251FromUtf8(std::string_view text) {
 }
 
 void cp1251FromUtf8(std::string_view text, std::string& out) {
-    out.clear();
+    // Most texts are plain ASCII, the same in the code page: that part is copied as it is.
+    const auto high =
+        std::find_if(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
+    std::size_t i = static_cast<std::size_t>(high - text.begin());
     out.reserve(text.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const unsigned char lead = p[i];
-        std::size_t len = 0;
+    out.assign(text.substr(0, i));
+    while (i < text.size()) {
         char32_t cp = 0;
-        char32_t min = 0;
-        if (lead < 0x80) {
-            out.push_back(static_cast<char>(lead));
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            len = 2, cp = lead & 0x1F, min = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            len = 3, cp = lead & 0x0F, min = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            len = 4, cp = lead & 0x07, min = 0x10000;
-        }
-        bool ok = len != 0 && i + len <= n;
-        for (std::size_t k = 1; ok && k < len; ++k) {
-            ok = (p[i + k] & 0xC0) == 0x80;
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        ok = ok && cp >= min && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-        if (!ok) {
+        const std::size_t len = utf8Char(text.substr(i), cp);
+        if (len == 0) {
             out.push_back('?');
             ++i;
-            continue;
+        } else {
+            out.push_back(unicodeToCp1251(cp));
+            i += len;
         }
-        out.push_back(unicodeToCp1251(cp));
-        i += len;
     }
 }
 

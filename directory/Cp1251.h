@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,44 @@ std::string utf8FromCp1251(std::string_view text);
 std::string cp1251FromUtf8(std::string_view text);
 // The same into `out` (not `text` itself), whose storage is reused from call to call.
 void cp1251FromUtf8(std::string_view text, std::string& out);
+
+// The length of the well-formed UTF-8 character at the start of `text` (not empty), with its
+// code point; 0 when the bytes there are not one. Overlong forms, surrogates and code points
+// past U+10FFFF are not well-formed.
+inline std::size_t utf8Char(std::string_view text, char32_t& codePoint) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (lead < 0x80) {
+        codePoint = lead;
+        return 1;
+    }
+    std::size_t len = 0;
+    char32_t min = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        len = 2, min = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        len = 3, min = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        len = 4, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (len > text.size()) {
+        return 0;
+    }
+    char32_t cp = lead & (0x7F >> len);
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto c = static_cast<unsigned char>(text[k]);
+        if ((c & 0xC0) != 0x80) {
+            return 0;
+        }
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        return 0;
+    }
+    codePoint = cp;
+    return len;
+}
 
 // The upper-case partner of a Windows-1251 letter, or the byte itself.
 unsigned char cp1251ToUpper(unsigned char byte);

@@ -41,50 +41,17 @@ bool isDigits(std::string_view s, std::size_t count) {
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The length of the well-formed UTF-8 character at the start of `text`, or 0.
-std::size_t utf8Length(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    if (lead < 0x80) {
-        return 1;
-    }
-    std::size_t len = 0;
-    char32_t min = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        len = 2, min = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        len = 3, min = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        len = 4, min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (len > text.size()) {
-        return 0;
-    }
-    char32_t cp = lead & (0x7F >> len);
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto c = static_cast<unsigned char>(text[k]);
-        if ((c & 0xC0) != 0x80) {
-            return 0;
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        return 0;
-    }
-    return len;
-}
-
 bool validUtf8(std::string_view text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t n = text.size();
     for (std::size_t i = 0; i < n;) {
-        // plainAnswers text and two-byte letters, nearly all of a registry, go the short way.
+        // Plain text and two-byte letters, nearly all of a registry, go the short way.
         if (p[i] < 0x80) {
             ++i;
         } else if (p[i] >= 0xC2 && p[i] <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
             i += 2;
-        } else if (const std::size_t len = utf8Length(text.substr(i)); len != 0) {
+        } else if (char32_t cp = 0;
+                   const std::size_t len = directory::utf8Char(text.substr(i), cp)) {
             i += len;
         } else {
             return false;
@@ -99,7 +66,8 @@ std::string repairedUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t len = utf8Length(text.substr(i));
+        char32_t cp = 0;
+        const std::size_t len = directory::utf8Char(text.substr(i), cp);
         if (len == 0) {
             out.append("\xEF\xBF\xBD");
             ++i;
@@ -283,12 +251,7 @@ constexpr std::size_t kChunk = 64 * 1024;
 
 }  // namespace
 
-Registry::Registry() = default;
-Registry::~Registry() = default;
-Registry::Registry(Registry&&) noexcept = default;
-Registry& Registry::operator=(Registry&&) noexcept = default;
-
-std::string_view Registry::keep(std::string_view text) {
+std::string_view Registry::keep(std::string_view text, bool mayBeBroken) {
     if (text.empty()) {
         return {};
     }
@@ -296,7 +259,7 @@ std::string_view Registry::keep(std::string_view text) {
         return *it;
     }
     std::string repaired;
-    if (m_checkTexts && !validUtf8(text)) {
+    if (mayBeBroken && !validUtf8(text)) {
         repaired = repairedUtf8(text);
         text = repaired;
     }
@@ -316,7 +279,6 @@ std::string_view Registry::keep(std::string_view text) {
 
 FileReport Registry::read(std::string_view bytes) {
     std::vector<Row>& rows = m_rows;
-    m_checkTexts = false;
     FileReport report;
     if (bytes.find('\0') != std::string_view::npos) {
         report.status = Status::NotText;
@@ -325,15 +287,15 @@ FileReport Registry::read(std::string_view bytes) {
     }
     std::string converted;
     std::string_view text = bytes;
+    bool checkTexts = false;
     if (text.starts_with(kBom)) {
         // Said to be UTF-8: the texts kept are checked one by one as they are kept, which
         // spares a pass over the whole file.
         text.remove_prefix(kBom.size());
-        m_checkTexts = true;
+        checkTexts = true;
     } else if (!validUtf8(text)) {
         converted = directory::utf8FromCp1251(text);
         text = converted;
-        report.cp1251 = true;
     }
 
     // Without a header the columns stand in the published order, with or without the last two.
@@ -356,7 +318,6 @@ FileReport Registry::read(std::string_view bytes) {
         if (std::exchange(first, false) && !fields[0].empty() &&
             !std::all_of(fields[0].begin(), fields[0].end(),
                          [](char c) { return c >= '0' && c <= '9'; })) {
-            report.header = true;
             fieldCount = fields.size();
             std::array<bool, kColumnCount> found{};
             for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -409,8 +370,8 @@ FileReport Registry::read(std::string_view bytes) {
             skip("from " + std::string(from) + " is after to " + std::string(to));
             continue;
         }
-        const auto text = [&](Column c) {
-            return at[c] < fields.size() ? keep(fields[at[c]]) : std::string_view();
+        const auto kept = [&](Column c) {
+            return at[c] < fields.size() ? keep(fields[at[c]], checkTexts) : std::string_view();
         };
         if (code[0] != '9') {
             ++report.outsideMobile;
@@ -418,12 +379,11 @@ FileReport Registry::read(std::string_view bytes) {
         Row& row = rows.emplace_back();
         row.from.append(code).append(from);
         row.to.append(code).append(to);
-        row.operatorName = text(kOperator);
-        row.region = text(kRegion);
-        row.territory = text(kTerritory);
-        row.taxNumber = text(kTaxNumber);
+        row.operatorName = kept(kOperator);
+        row.region = kept(kRegion);
+        row.territory = kept(kTerritory);
+        row.taxNumber = kept(kTaxNumber);
     }
-    m_checkTexts = false;
     report.loaded = rows.size() - firstRow;
     if (report.loaded == 0) {
         report.status = Status::NoRows;

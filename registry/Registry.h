@@ -49,8 +49,6 @@ struct FileReport {
     std::size_t loaded = 0;
     // Loaded rows whose code is not 900 to 999, which no mobile number can fall into.
     std::size_t outsideMobile = 0;
-    bool header = false;
-    bool cp1251 = false;
 };
 
 // The rows of the registry files read so far, in file order, and the texts they point to.
@@ -58,11 +56,6 @@ struct FileReport {
 // rows, and the memory a process touches is much of its start-up time.
 class Registry {
   public:
-    Registry();
-    ~Registry();
-    Registry(Registry&&) noexcept;
-    Registry& operator=(Registry&&) noexcept;
-
     // Reads the semicolon-separated registry from its bytes (UTF-8 with or without a
     // byte-order mark, or Windows-1251) and adds its rows after those read before.
     FileReport read(std::string_view bytes);
@@ -72,15 +65,14 @@ class Registry {
     const std::vector<Row>& rows() const { return m_rows; }
 
   private:
-    std::string_view keep(std::string_view text);
+    // `mayBeBroken`: the file said it was UTF-8, and the text is checked as it is kept.
+    std::string_view keep(std::string_view text, bool mayBeBroken);
 
     std::vector<Row> m_rows;
     std::vector<std::unique_ptr<char[]>> m_chunks;
     char* m_free = nullptr;
     std::size_t m_room = 0;
     std::unordered_set<std::string_view> m_kept;
-    // Whether the file being read may hold broken UTF-8 in the texts it keeps.
-    bool m_checkTexts = false;
 };
 
 }  // namespace registry

@@ -34,10 +34,6 @@ void SotoskopApplication::report(const QString& title, const QString& text) {
     m_reporter->report(title, asSentence(text));
 }
 
-void SotoskopApplication::reportError(const QString& text) {
-    report(m_title, text);
-}
-
 SotoskopApplication* SotoskopApplication::current() {
     return qobject_cast<SotoskopApplication*>(QCoreApplication::instance());
 }

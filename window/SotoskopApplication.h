@@ -22,12 +22,7 @@ class SotoskopApplication : public QApplication, public ErrorReporter {
     SotoskopApplication(int& argc, char** argv, std::unique_ptr<ErrorReporter> box = {});
     ~SotoskopApplication() override;
 
-    QString title() const { return m_title; }
-    void setTitle(const QString& title) { m_title = title; }
-
     void report(const QString& title, const QString& text) override;
-    // Under the application title.
-    void reportError(const QString& text);
 
     // The running application, or null when the one running is not ours.
     static SotoskopApplication* current();
@@ -35,5 +30,4 @@ class SotoskopApplication : public QApplication, public ErrorReporter {
   private:
     std::unique_ptr<ErrorReporter> m_reporter;
     QTranslator m_translator;
-    QString m_title = kApplicationTitle;
 };

@@ -372,7 +372,7 @@ void Tf::edtPhoneChange() {
 }
 
 void Tf::edtPhoneKeyDown() {
-    report(playSound(kKeyClickSound));
+    report(WL1.play(kKeyClickSound));
 }
 
 bool Tf::eventFilter(QObject* watched, QEvent* event) {
@@ -404,10 +404,6 @@ void Tf::ClearInfo() {
 
 void Tf::setHint(QWidget* control, bool on) {
     control->setToolTip(on ? control->property(kHintProperty).toString() : QString());
-}
-
-Status Tf::playSound(int position) {
-    return WL1.play(position);
 }
 
 void Tf::btnStartClick() {
@@ -468,7 +464,7 @@ void Tf::presentFound(const directory::LookupResult& result) {
         lblLink1->setVisible(!result.Link1.empty());
         lblLink2->setVisible(!result.Link2.empty());
     }
-    Status played = playSound(kFoundSound);
+    Status played = WL1.play(kFoundSound);
     if (error.ok()) {
         error = std::move(played);
     }
@@ -486,7 +482,7 @@ void Tf::presentCredits() {
     img1->hide();
     img2->show();
     setCaption(lblVersion, kCreditsText);
-    report(playSound(kFoundSound));
+    report(WL1.play(kFoundSound));
 }
 
 // Errors go to the application's error box; the window goes on.

@@ -119,7 +119,6 @@ class Tf : public SkinFrame {
     void createControls();
     void presentFound(const directory::LookupResult& result);
     void presentCredits();
-    Status playSound(int position);
     void setHint(QWidget* control, bool on);
     void report(const Status& error);
 };

@@ -17,7 +17,7 @@ struct Outcome {
     std::string err;
 };
 
-std::string Registry(const std::string& name) {
+std::string registryFile(const std::string& name) {
     return std::string(SOTOSKOP_REGISTRY_FIXTURES) + "/" + name;
 }
 
@@ -99,8 +99,8 @@ TEST(LookupTool, Options) {
 // the first row that holds a number answers, files in the order given.
 TEST(LookupTool, AnswersFromRegistryFilesInTheOrderGiven) {
     const std::string texts = " '+7 (916) 050-00-00' 9771235500 9771245000 9000000000 abc";
-    const Outcome newFirst = runTool("--registry " + Registry("def-9xx-2026.csv") + " --registry " +
-                                         Registry("def-9xx-2012.csv") + texts,
+    const Outcome newFirst = runTool("--registry " + registryFile("def-9xx-2026.csv") +
+                                         " --registry " + registryFile("def-9xx-2012.csv") + texts,
                                      "", true);
     EXPECT_EQ(newFirst.status, 0);
     EXPECT_EQ(newFirst.out,
@@ -111,14 +111,15 @@ TEST(LookupTool, AnswersFromRegistryFilesInTheOrderGiven) {
               "Found\t9771245000\tЗАО \"Смарт\"\tТатарстан\t\t\n"
               "NotFound\t9000000000\n"
               "NoNumber\n");
-    EXPECT_EQ(newFirst.err, Registry("def-9xx-2026.csv") + ":5: from '12400' is not 7 digits\n" +
-                                Registry("def-9xx-2026.csv") +
+    EXPECT_EQ(newFirst.err, registryFile("def-9xx-2026.csv") +
+                                ":5: from '12400' is not 7 digits\n" +
+                                registryFile("def-9xx-2026.csv") +
                                 ": 4 rows loaded, 1 skipped; 1 of them have codes outside "
                                 "900-999, which no mobile number matches\n" +
-                                Registry("def-9xx-2012.csv") + ": 2 rows loaded, 0 skipped\n");
+                                registryFile("def-9xx-2012.csv") + ": 2 rows loaded, 0 skipped\n");
 
-    const Outcome oldFirst = runTool("--registry " + Registry("def-9xx-2012.csv") + " --registry " +
-                                         Registry("def-9xx-2026.csv") + texts,
+    const Outcome oldFirst = runTool("--registry " + registryFile("def-9xx-2012.csv") +
+                                         " --registry " + registryFile("def-9xx-2026.csv") + texts,
                                      "", true);
     EXPECT_TRUE(oldFirst.out.starts_with("Found\t9160500000\tОАО \"Мегафон\"\tМосква\t\t\n"))
         << oldFirst.out;
@@ -129,15 +130,15 @@ TEST(LookupTool, ARegistryThatCannotBeUsedStopsTheToolBeforeAnyAnswer) {
         std::string file;
         std::string message;
     } cases[] = {
-        {Registry("no-such-file.csv"), ": No such file or directory\n"},
-        {Registry("empty.csv"), ": no row could be read\n"},
-        {Registry("picture.png"), ": not a text file\n"},
-        {Registry(""), ": Is a directory\n"},
+        {registryFile("no-such-file.csv"), ": No such file or directory\n"},
+        {registryFile("empty.csv"), ": no row could be read\n"},
+        {registryFile("picture.png"), ": not a text file\n"},
+        {registryFile(""), ": Is a directory\n"},
     };
     for (const auto& c : cases) {
-        const Outcome r = runTool(
-            "--registry " + Registry("def-9xx-2026.csv") + " --registry " + c.file + " 9160000000",
-            "", true);
+        const Outcome r = runTool("--registry " + registryFile("def-9xx-2026.csv") +
+                                      " --registry " + c.file + " 9160000000",
+                                  "", true);
         EXPECT_EQ(r.status, 2) << c.file;
         EXPECT_EQ(r.out, "") << c.file;
         EXPECT_TRUE(r.err.ends_with("sotoskop-lookup: " + c.file + c.message)) << r.err;

@@ -1,7 +1,6 @@
 #include "ReferenceScan.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "AnswerWriter.h"
 #include "Cp1251.h"
@@ -62,13 +61,8 @@ std::string toolLine(directory::Directory& d, const std::string& utf8Text) {
         texts.push_back(directory::utf8FromCp1251(value));
     }
     const std::vector<std::string_view> values(texts.begin(), texts.end());
-    const bool hasValues = r.Outcome == directory::Verdict::Found;
     std::string line;
-    directoryAnswers(Format::Tsv)
-        .line(r.Outcome, r.Phone,
-              hasValues ? std::span<const std::string_view>(values)
-                        : std::span<const std::string_view>(),
-              line);
+    directoryAnswers(Format::Tsv).line(r.Outcome, r.Phone, values, line);
     return line;
 }
 

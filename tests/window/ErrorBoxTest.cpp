@@ -90,7 +90,7 @@ void ErrorBoxTest::showsEveryMessageAsASentence() {
     SotoskopApplication* application = SotoskopApplication::current();
     QVERIFY(application);
 
-    application->reportError(reported);
+    application->report(kApplicationTitle, reported);
     QCOMPARE(m_reporter.boxes.size(), 1);
     QCOMPARE(m_reporter.boxes[0].title, u"Сотоскоп"_qs);
     QCOMPARE(m_reporter.boxes[0].text, shown);

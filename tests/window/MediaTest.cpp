@@ -15,6 +15,18 @@
 
 namespace {
 
+// The two pictures, the banners and the logos, as the media manifest lists them.
+QStringList builtinPictureFiles() {
+    const QByteArray manifest = readResource(kMediaManifest);
+    QStringList files = {u"media/img1.bmp"_qs, u"media/img2.bmp"_qs};
+    for (const QString& list : {u"GL1"_qs, u"GL2"_qs}) {
+        for (const MediaManifestEntry& entry : readManifest(manifest, list)) {
+            files.push_back(entry.file);
+        }
+    }
+    return files;
+}
+
 struct BmpHeader {
     int width = 0;
     int height = 0;
@@ -146,7 +158,7 @@ void MediaTest::pictures() {
     QCOMPARE(header->height, 187);
     QCOMPARE(header->bitsPerPixel, bitsPerPixel);
     if (bitsPerPixel == 16) {
-        // plainAnswers 16-bit pixels are 5-5-5; bit fields must say the same.
+        // Plain 16-bit pixels are 5-5-5; bit fields must say the same.
         QVERIFY(header->compression == kBiRgb || header->compression == kBiBitFields);
         if (header->compression == kBiBitFields) {
             QCOMPARE(header->masks[0], 0x7c00u);
@@ -182,13 +194,7 @@ void MediaTest::windowIconShowsNothing() {
 
 // Pictures are unpacked when the window is loaded; only the sounds may be stored as played.
 void MediaTest::picturesAreStoredCompressed() {
-    const QByteArray manifest = readResource(kMediaManifest);
-    QStringList files = {u"media/img1.bmp"_qs, u"media/img2.bmp"_qs};
-    for (const QString& list : {u"GL1"_qs, u"GL2"_qs}) {
-        for (const MediaManifestEntry& entry : readManifest(manifest, list)) {
-            files.push_back(entry.file);
-        }
-    }
+    const QStringList files = builtinPictureFiles();
     QCOMPARE(files.size(), 2 + 9 + 31);
     for (const QString& file : files) {
         const QResource resource(u":/"_qs + file);
@@ -200,14 +206,7 @@ void MediaTest::picturesAreStoredCompressed() {
 // The program reads its own plain bitmaps; every one must come out as the toolkit's reader gives
 // it, and a kind it leaves to that reader (rows stored top down) still reads.
 void MediaTest::picturesReadAsTheToolkitReadsThem() {
-    QStringList files = {u"media/img1.bmp"_qs, u"media/img2.bmp"_qs};
-    const QByteArray manifest = readResource(kMediaManifest);
-    for (const QString& list : {u"GL1"_qs, u"GL2"_qs}) {
-        for (const MediaManifestEntry& entry : readManifest(manifest, list)) {
-            files.push_back(entry.file);
-        }
-    }
-    for (const QString& file : files) {
+    for (const QString& file : builtinPictureFiles()) {
         const QString path = u":/"_qs + file;
         const QImage expected =
             QImage::fromData(readResource(path), "BMP").convertToFormat(QImage::Format_RGB32);

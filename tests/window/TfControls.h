@@ -20,7 +20,6 @@ struct TfControls {
             QVERIFY2(control != nullptr, name);
         };
         find(Panel1, "Panel1");
-        find(Label1, "Label1");
         find(edtPrefix, "edtPrefix");
         find(edtPhone, "edtPhone");
         find(LImage2, "LImage2");
@@ -42,7 +41,6 @@ struct TfControls {
     }
 
     QFrame* Panel1;
-    QLabel* Label1;
     QLineEdit* edtPrefix;
     QLineEdit* edtPhone;
     ListImage* LImage2;

@@ -572,7 +572,7 @@ void TfTest::editHoldsAtMostTwentyCharacters() {
 }
 
 void TfTest::editMenuIsRussian() {
-    auto* edit = m_tf->findChild<QLineEdit*>(u"edtPhone"_qs);
+    auto* edit = m_c->edtPhone;
     std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
     QStringList texts;
     for (const QAction* action : menu->actions()) {
@@ -630,8 +630,8 @@ void TfTest::creditsInAndOut() {
 }
 
 void TfTest::multiLineLabelsShowSeparateLines() {
-    auto* version = m_tf->findChild<QLabel*>(u"lblVersion"_qs);
-    auto* notice = m_tf->findChild<QLabel*>(u"Label7"_qs);
+    auto* version = m_c->lblVersion;
+    auto* notice = m_c->Label7;
     QCOMPARE(inkRowsOf(version).bands, 2);
     QCOMPARE(inkRowsOf(notice).bands, 2);
     type(u"Автор"_qs);
