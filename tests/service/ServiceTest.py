@@ -165,8 +165,25 @@ class Connection:
         self.sock.sendall(data)
 
     def request(self, method, target, headers=None, body=None):
-        self.send(request_bytes(method, target, headers, body))
-        return self.response(head=method == "HEAD")
+        data = request_bytes(method, target, headers, body)
+        if len(data) <= 65536:
+            self.send(data)
+            return self.response(head=method == "HEAD")
+        # Answers flow while the body goes out: a client that wrote it all before reading
+        # would stall against the service once the socket buffers are full.
+        sender = threading.Thread(target=self.send_quietly, args=(data,), daemon=True)
+        sender.start()
+        try:
+            return self.response(head=method == "HEAD")
+        finally:
+            sender.join(WAIT)
+
+    def send_quietly(self, data):
+        """Sends what the service takes; one that cuts the connection shows in its response."""
+        try:
+            self.sock.sendall(data)
+        except OSError:
+            pass
 
     def response(self, head=False):
         return read_response(self.reader, head)
@@ -614,7 +631,8 @@ class ServiceTest(unittest.TestCase):
                 got = server.fetch(method, target, None, body)
                 self.assertEqual(got.status, status, got)
                 self.assertEqual(got.header("access-control-allow-origin"), origin)
-        for target, methods in [("/lookup", {"GET", "HEAD", "POST"}), ("/health", {"GET", "HEAD"})]:
+        for target, methods in [("/lookup", {"GET", "HEAD", "POST"}),
+                                ("/health", {"GET", "HEAD"})]:
             with self.subTest(method="OPTIONS", target=target):
                 got = server.fetch("OPTIONS", target, {
                     "Origin": origin, "Access-Control-Request-Method": "GET",
@@ -632,21 +650,11 @@ class ServiceTest(unittest.TestCase):
     def test_slow_and_silent_clients_are_dropped(self):
         server = self.serve("--timeout", "1")
 
-        def trickle(conn, data, stop):
-            try:
-                for i in range(len(data)):
-                    if stop.wait(0.1):
-                        return
-                    conn.send(data[i:i + 1])
-            except OSError:
-                pass
-
         # What the client does, and what the service sends before it closes (None: a
         # response with a status from 400 to 499, or nothing).
         cases = [
             ("header trickled a byte at a time",
-             lambda conn: self.sendInBackground(
-                 trickle, conn, b"GET /health HTTP/1.1\r\nX-Slow: " + b"x" * 1000),
+             lambda conn: self.trickle(conn, b"GET /health HTTP/1.1\r\nX-Slow: " + b"x" * 1000),
              b"HTTP/1.1 408 "),
             ("header that stops midway", lambda conn: conn.send(b"GET /health HTTP/1.1\r\nHo"),
              b"HTTP/1.1 408 "),
@@ -678,7 +686,7 @@ class ServiceTest(unittest.TestCase):
             conn = self.connect(server)
             body = b"9160000000\n" * 200_000
             sender = threading.Thread(
-                target=lambda: self.ignoringClose(conn.send, post(body)), daemon=True)
+                target=conn.send_quietly, args=(post(body),), daemon=True)
             sender.start()
             time.sleep(4)  # no answer read: the service's writes make no progress
             conn.sock.settimeout(CLOSE_WITHIN)
@@ -689,19 +697,23 @@ class ServiceTest(unittest.TestCase):
 
         self.assertEqual(server.fetch("GET", "/health").status, 200)
 
-    def sendInBackground(self, work, conn, data):
+    def trickle(self, conn, data):
+        """Sends `data` a byte every 0.1 s, from a thread of its own, until the connection ends."""
         stop = threading.Event()
-        thread = threading.Thread(target=work, args=(conn, data, stop), daemon=True)
+
+        def run():
+            try:
+                for i in range(len(data)):
+                    if stop.wait(0.1):
+                        return
+                    conn.send(data[i:i + 1])
+            except OSError:
+                pass
+
+        thread = threading.Thread(target=run, daemon=True)
         thread.start()
         self.addCleanup(thread.join, WAIT)
         self.addCleanup(stop.set)
-
-    @staticmethod
-    def ignoringClose(send, data):
-        try:
-            send(data)
-        except OSError:
-            pass
 
     def test_connections_over_the_limit_get_503(self):
         server = self.serve("--max-connections", "5", "--timeout", "60")
@@ -710,7 +722,7 @@ class ServiceTest(unittest.TestCase):
             self.assertEqual(conn.request("GET", "/health").status, 200)
 
         extra = self.connect(server)
-        self.ignoringClose(extra.send, get("/health"))
+        extra.send_quietly(get("/health"))
         self.assertError(extra.response(), 503)
         self.assertEqual(extra.rest(), b"")
 
@@ -718,7 +730,7 @@ class ServiceTest(unittest.TestCase):
         deadline = time.monotonic() + WAIT
         while True:
             conn = self.connect(server)
-            self.ignoringClose(conn.send, get("/health"))
+            conn.send_quietly(get("/health"))
             status = conn.response().status
             if status == 200 or time.monotonic() > deadline:
                 break
