@@ -235,6 +235,22 @@ class Session : public std::enable_shared_from_this<Session> {
         m_version = request.version();
         m_keepAlive = request.keep_alive() && !m_server.stopping();
         const bool hasBody = m_parser->chunked() || m_parser->content_length().value_or(0) > 0;
+        // A body whose end only a coding we do not speak would tell cannot be read, nor
+        // anything after it.
+        if (const auto coding = request.find(http::field::transfer_encoding);
+            coding != request.end()) {
+            if (!m_parser->chunked()) {
+                m_keepAlive = false;
+                sendError(http::status::bad_request, "a body whose length cannot be told");
+                return;
+            }
+            if (!equalsNoCase(view(coding->value()), "chunked")) {
+                m_keepAlive = false;
+                sendError(http::status::not_implemented,
+                          "only the chunked transfer coding is understood");
+                return;
+            }
+        }
         std::string_view target(request.target().data(), request.target().size());
         if (request.method_string().size() + target.size() + 10 > kRequestLineLimit) {
             m_keepAlive = false;
@@ -290,9 +306,8 @@ class Session : public std::enable_shared_from_this<Session> {
     void refuseMalformed(beast::error_code ec) {
         m_keepAlive = false;
         if (ec == http::error::header_limit) {
-            const std::string_view data(static_cast<const char*>(m_buffer.data().data()),
-                                        std::min(m_buffer.size(), kRequestLineLimit + 2));
-            if (data.find('\n') == std::string_view::npos) {
+            // The request line is taken in as soon as it is whole; the fields, all at once.
+            if (m_parser->get().target().empty()) {
                 sendError(http::status::uri_too_long, "the request line is longer than 8 KiB");
             } else {
                 sendError(http::status::request_header_fields_too_large,
