@@ -205,6 +205,7 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     void allow(Clock::duration time) {
         m_deadline = Clock::now() + time;
+        m_timedOut = false;
         if (!m_watching) {
             watch();
         }
