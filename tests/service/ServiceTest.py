@@ -253,7 +253,7 @@ class Server:
                 self._changed.wait(left)
 
     def wait_listening(self):
-        found = self.wait_stderr(LISTENING.pattern)[0]
+        found = self.wait_stderr(LISTENING.pattern + r".*\n")[0]
         self.host, self.port = found.group(1), int(found.group(2))
 
     def connect(self, timeout=WAIT):
@@ -721,21 +721,24 @@ class ServiceTest(unittest.TestCase):
         for conn in held:
             self.assertEqual(conn.request("GET", "/health").status, 200)
 
+        # The refused client leaves its end open, as a slow or careless one does: the service
+        # has answered and closed, so the connection holds no place any more.
         extra = self.connect(server)
         extra.send_quietly(get("/health"))
         self.assertError(extra.response(), 503)
         self.assertEqual(extra.rest(), b"")
 
         held.pop().close()
-        deadline = time.monotonic() + WAIT
+        deadline = time.monotonic() + CLOSE_WITHIN
         while True:
-            conn = self.connect(server)
+            conn = server.connect()
             conn.send_quietly(get("/health"))
             status = conn.response().status
+            conn.close()
             if status == 200 or time.monotonic() > deadline:
                 break
             time.sleep(0.1)
-        self.assertEqual(status, 200, "the freed place was not given to a new connection")
+        self.assertEqual(status, 200, "the place a closed connection left was not given back")
         for conn in held:
             self.assertEqual(conn.request("GET", "/health").status, 200)
 
@@ -934,7 +937,7 @@ class ServiceTest(unittest.TestCase):
                 busy = self.connect(server)
                 busy.send(request_bytes("POST", "/lookup", {"Content-Length": len(body)}) +
                           body[:cut])
-                select.select([busy.sock], [], [], 2)  # the first answers, where it streams
+                select.select([busy.sock], [], [], 1)  # the first answers, where it streams
 
                 server.signal(sig)
                 server.wait_stderr("sotoskop-lookup: stopping\n")
@@ -951,7 +954,12 @@ class ServiceTest(unittest.TestCase):
                 busy.send(body[cut:])
                 got = busy.response()
                 self.assertEqual((got.status, got.complete, got.body), (200, True, expected))
-                self.assertEqual(server.wait_exit(), 0)
+                # Both clients leave their ends open: the service has ended the connections
+                # and must not wait for its --timeout.
+                try:
+                    self.assertEqual(server.wait_exit(CLOSE_WITHIN), 0)
+                except subprocess.TimeoutExpired:
+                    self.fail(f"still running {CLOSE_WITHIN} s after its last answer")
 
     def test_tells_the_service_manager(self):
         path = os.path.join(self.tmp, "notify")
