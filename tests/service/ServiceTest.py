@@ -417,6 +417,7 @@ class ServiceTest(unittest.TestCase):
         ("application/x-ndjson", "jsonl"),
         ("text/csv", "csv"),
         ("text/tab-separated-values", "tsv"),
+        ("TEXT/CSV; charset=utf-8", "csv"),
         ("text/csv;q=0.5, text/tab-separated-values;q=0.9", "tsv"),
         ("text/tab-separated-values; q=0, text/csv", "csv"),
         ("*/*;q=0.1, text/csv", "csv"),
@@ -469,6 +470,15 @@ class ServiceTest(unittest.TestCase):
                 # The connection is still good for the next request.
                 self.assertAnswers(conn.request("POST", "/lookup", None, b"9160000000\n"), args,
                                    "jsonl", b"9160000000\n")
+
+            with self.subTest(mode=mode, body="from an HTTP/1.0 client"):
+                # It knows no chunks: the answers run to the end of the connection.
+                conn = self.connect(server)
+                conn.send(request_bytes("POST", "/lookup", None, self.POST_BODY,
+                                        version="HTTP/1.0"))
+                got = conn.response()
+                self.assertEqual((got.status, got.header("transfer-encoding")), (200, None))
+                self.assertEqual(got.body, batch([*args, "--format", "jsonl"], self.POST_BODY))
 
             with self.subTest(mode=mode, body="a line that is not UTF-8 after many"):
                 got = server.fetch("POST", "/lookup", None, many + b"\xff\n" + many)
@@ -599,6 +609,12 @@ class ServiceTest(unittest.TestCase):
                 got = conn.response()
                 self.assertEqual(got.status, 200, got)
                 self.assertTrue(got.body.startswith(good), got)
+
+        with self.subTest("refusals that keep the connection, pipelined"):
+            conn = self.connect(server)
+            conn.send(get("/nowhere") + get("/lookup?number=%zz") + get("/lookup") +
+                      request_bytes("DELETE", "/lookup") + get("/lookup?number=9160000000"))
+            self.assertEqual([conn.response().status for _ in range(5)], [404, 400, 400, 405, 200])
 
         with self.subTest("truncated body"):
             conn = self.connect(server)
