@@ -273,11 +273,15 @@ class Server:
         return self.process.wait(within)
 
     def kill(self):
-        if self.process.poll() is None:
+        """Ends the process; fails if it had ended by itself other than with status 0."""
+        ended = self.process.poll()
+        if ended is None:
             self.process.kill()
             self.process.wait()
         self._collector.join(10)
         self.process.stderr.close()
+        if ended not in (None, 0):
+            raise AssertionError(f"the service ended with status {ended}:\n{self.stderr()}")
 
 
 def run_tool(args, stdin=b""):
