@@ -11,21 +11,12 @@ namespace {
 
 constexpr std::size_t kOutputBlock = 1 << 16;
 
-std::vector<RangeIndex::Bounds> rowBounds(const std::vector<registry::Row>& rows) {
-    std::vector<RangeIndex::Bounds> bounds;
-    bounds.reserve(rows.size());
-    for (const registry::Row& row : rows) {
-        bounds.push_back(boundsOf(row.from, row.to));
-    }
-    return bounds;
-}
-
 }  // namespace
 
 BatchLookup::BatchLookup(directory::Directory& directory, Format format)
     : m_directory(&directory),
       m_writer(directoryAnswers(format)),
-      m_index(rangeBounds(directory)),
+      m_index(std::make_shared<const RangeIndex>(rangeBounds(directory))),
       m_linkRows(firstLinkRows(directory)),
       m_tailPlaces(m_linkRows.size()) {
     m_out.reserve(kOutputBlock + 1024);
@@ -33,10 +24,14 @@ BatchLookup::BatchLookup(directory::Directory& directory, Format format)
 }
 
 BatchLookup::BatchLookup(const std::vector<registry::Row>& rows, Format format)
+    : BatchLookup(rows, std::make_shared<const RangeIndex>(rowBounds(rows)), format) {}
+
+BatchLookup::BatchLookup(const std::vector<registry::Row>& rows,
+                         std::shared_ptr<const RangeIndex> index, Format format)
     : m_rows(&rows),
       m_regex(std::make_unique<directory::PerlRegEx>()),
       m_writer(registryAnswers(format)),
-      m_index(rowBounds(rows)) {
+      m_index(std::move(index)) {
     m_out.reserve(kOutputBlock + 1024);
     m_writer.header(m_out);
 }
@@ -68,46 +63,46 @@ std::string_view BatchLookup::directoryTail(int row) {
     return std::string_view(m_tails).substr(at, size);
 }
 
-void BatchLookup::answer(std::string_view utf8Text) {
+void BatchLookup::answerTo(std::string_view utf8Text, std::string& out) {
     if (m_directory != nullptr) {
         directory::cp1251FromUtf8(utf8Text, m_text);
-        answerFromDirectory();
+        answerFromDirectory(out);
     } else {
-        answerFromRegistry(utf8Text);
+        answerFromRegistry(utf8Text, out);
     }
 }
 
-void BatchLookup::answerFromDirectory() {
+void BatchLookup::answerFromDirectory(std::string& out) {
     const directory::Directory::Reading reading = m_directory->readPhone(m_text);
     if (reading.decided) {
-        m_writer.line(*reading.decided, {}, std::string_view(), m_out);
+        m_writer.line(*reading.decided, {}, std::string_view(), out);
         return;
     }
-    const int row = m_index.firstRow(directory::numberIndex(reading.number));
+    const int row = m_index->firstRow(directory::numberIndex(reading.number));
     m_writer.line(row < 0 ? Verdict::NotFound : Verdict::Found, reading.number,
-                  row < 0 ? std::string_view() : directoryTail(row), m_out);
+                  row < 0 ? std::string_view() : directoryTail(row), out);
 }
 
-void BatchLookup::answerFromRegistry(std::string_view utf8Text) {
+void BatchLookup::answerFromRegistry(std::string_view utf8Text, std::string& out) {
     directory::cp1251FromUtf8(utf8Text, m_text);
     std::erase_if(m_text, [](char c) { return c == '(' || c == ')'; });
     m_phone.clear();
     m_regex->RegexExtract(directory::patterns::kNumber, directory::patterns::kNumberReplacement,
                           m_text, m_phone);
     if (!directory::isNumberText(m_phone)) {
-        m_writer.line(Verdict::NoNumber, {}, std::string_view(), m_out);
+        m_writer.line(Verdict::NoNumber, {}, std::string_view(), out);
         return;
     }
-    const int row = m_index.firstRow(directory::numberIndex(m_phone));
+    const int row = m_index->firstRow(directory::numberIndex(m_phone));
     if (row < 0) {
-        m_writer.line(Verdict::NotFound, m_phone, std::string_view(), m_out);
+        m_writer.line(Verdict::NotFound, m_phone, std::string_view(), out);
         return;
     }
     // Written afresh each time, not kept: the memory stays the same however many rows the
     // texts reach, and the texts are UTF-8 already.
     const registry::Row& r = (*m_rows)[static_cast<std::size_t>(row)];
     const std::string_view values[] = {r.operatorName, r.region, r.territory, r.taxNumber};
-    m_writer.line(Verdict::Found, m_phone, values, m_out);
+    m_writer.line(Verdict::Found, m_phone, values, out);
 }
 
 void BatchLookup::flush(std::ostream& out) {
@@ -116,7 +111,7 @@ void BatchLookup::flush(std::ostream& out) {
 }
 
 void BatchLookup::lookUp(std::string_view utf8Text, std::ostream& out) {
-    answer(utf8Text);
+    answerTo(utf8Text, m_out);
     flush(out);
 }
 
@@ -137,7 +132,7 @@ void BatchLookup::lookUpLines(std::istream& in, std::ostream& out) {
         if (!m_line.empty() && m_line.back() == '\r') {
             m_line.pop_back();
         }
-        answer(m_line);
+        answerTo(m_line, m_out);
     }
     flush(out);
     in.tie(tied);

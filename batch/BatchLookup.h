@@ -29,6 +29,9 @@ class BatchLookup {
     explicit BatchLookup(directory::Directory& directory, Format format = Format::Tsv);
     // The rows must outlive the lookup, unchanged.
     explicit BatchLookup(const std::vector<registry::Row>& rows, Format format = Format::Tsv);
+    // The same with the rows' index made beforehand, shared by lookups on other threads.
+    BatchLookup(const std::vector<registry::Row>& rows, std::shared_ptr<const RangeIndex> index,
+                Format format);
 
     // One text, as UTF-8; characters the directory's code page lacks become '?'.
     void lookUp(std::string_view utf8Text, std::ostream& out);
@@ -36,10 +39,14 @@ class BatchLookup {
     // Answers are written in blocks, and always before waiting for more input.
     void lookUpLines(std::istream& in, std::ostream& out);
 
+    // The answer to one text, appended to `out`, for callers that do their own output.
+    void answerTo(std::string_view utf8Text, std::string& out);
+    // What opens an answer in this format: the CSV header row, or nothing.
+    void header(std::string& out) const { m_writer.header(out); }
+
   private:
-    void answer(std::string_view utf8Text);
-    void answerFromDirectory();
-    void answerFromRegistry(std::string_view utf8Text);
+    void answerFromDirectory(std::string& out);
+    void answerFromRegistry(std::string_view utf8Text, std::string& out);
     std::string_view directoryTail(int row);
     void flush(std::ostream& out);
 
@@ -48,7 +55,7 @@ class BatchLookup {
     // The registry's own engine: there is no directory then.
     std::unique_ptr<directory::PerlRegEx> m_regex;
     AnswerWriter m_writer;
-    RangeIndex m_index;
+    std::shared_ptr<const RangeIndex> m_index;
     std::vector<int> m_linkRows;
     // Per built-in row, what follows the number on a Found line, made when first needed
     // (from the code page): where it lies in m_tails, and its size.

@@ -97,3 +97,12 @@ std::vector<int> firstLinkRows(const directory::Directory& directory) {
     }
     return linkRows;
 }
+
+std::vector<RangeIndex::Bounds> rowBounds(const std::vector<registry::Row>& rows) {
+    std::vector<RangeIndex::Bounds> bounds;
+    bounds.reserve(rows.size());
+    for (const registry::Row& row : rows) {
+        bounds.push_back(boundsOf(row.from, row.to));
+    }
+    return bounds;
+}

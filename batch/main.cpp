@@ -10,11 +10,14 @@
 #include "BatchLookup.h"
 #include "BuiltinLists.h"
 #include "Registry.h"
+#include "RegistryFiles.h"
+#include "Server.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
     "Usage: sotoskop-lookup [OPTION]... [TEXT]...\n"
+    "  or:  sotoskop-lookup --serve [ADDRESS:]PORT [--registry FILE]... [OPTION]...\n"
     "Look Russian mobile numbers up in the built-in directory, or in the official registry.\n"
     "\n"
     "Each TEXT is looked up as if typed into the window; with no TEXT, standard input is\n"
@@ -33,12 +36,29 @@ constexpr std::string_view kUsage =
     "\n"
     "  --registry FILE  answer from this registry file (may be given more than once)\n"
     "  --format FORMAT  tsv (the default), csv (with a header row) or jsonl\n"
+    "\n"
+    "With --serve, the same answers come over HTTP, until SIGTERM or SIGINT; SIGHUP\n"
+    "re-reads the registry files, and the old rows answer until the new have loaded:\n"
+    "  GET /lookup?number=TEXT  one answer as a JSON object\n"
+    "  POST /lookup             a body of texts, one per line; the answers as JSON lines,\n"
+    "                           CSV or tab-separated, as the Accept header asks\n"
+    "  GET /health              the rows loaded, and from where\n"
+    "  --serve [ADDRESS:]PORT   listen here (address 127.0.0.1 unless given; [::1] for\n"
+    "                           IPv6; port 0 takes a free one)\n"
+    "  --max-body BYTES         refuse larger request bodies (default 64M; K, M, G)\n"
+    "  --max-connections N      refuse connections beyond N open ones (default 4096)\n"
+    "  --timeout SECONDS        close a connection that stalls this long (default 10)\n"
+    "  --threads N              answer on N threads (default: one per core)\n"
+    "  --allow-origin ORIGIN    allow browsers on this origin to call (CORS; default none)\n"
+    "\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n"
     "  --               treat every later argument as a text\n"
     "\n"
     "Example:\n"
-    "  sotoskop-lookup --registry DEF-9xx.csv '+7 (916) 123-45-67'\n";
+    "  sotoskop-lookup --registry DEF-9xx.csv '+7 (916) 123-45-67'\n"
+    "  sotoskop-lookup --serve 8077 --registry DEF-9xx.csv &\n"
+    "  curl 'http://127.0.0.1:8077/lookup?number=9161234567'\n";
 
 constexpr std::string_view kName = "sotoskop-lookup: ";
 
@@ -47,45 +67,43 @@ int usageError(const std::string& message) {
     return 2;
 }
 
-// Loads every file, naming each skipped row and summing each file up on standard error.
-// False when a file could not be used.
-bool loadRegistries(const std::vector<std::string>& files, registry::Registry& registry) {
-    bool ok = true;
-    for (const std::string& file : files) {
-        const registry::FileReport report = registry.readFile(file);
-        for (const registry::Problem& p : report.skipped) {
-            std::cerr << file << ':' << p.line << ": " << p.reason << '\n';
-        }
-        if (report.status != registry::Status::Loaded) {
-            std::cerr << kName << file << ": " << report.error << '\n';
-            ok = false;
-            continue;
-        }
-        std::cerr << file << ": " << report.loaded << " rows loaded, " << report.skipped.size()
-                  << " skipped";
-        if (report.outsideMobile > 0) {
-            std::cerr << "; " << report.outsideMobile
-                      << " of them have codes outside 900-999, which no mobile number matches";
-        }
-        std::cerr << '\n';
-    }
-    return ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
-    enum { kRegistry = 1, kFormat, kHelp, kVersion };
+    enum {
+        kRegistry = 1,
+        kFormat,
+        kHelp,
+        kVersion,
+        kServe,
+        kMaxBody,
+        kMaxConnections,
+        kTimeout,
+        kThreads,
+        kAllowOrigin,
+    };
     const option options[] = {
         {"registry", required_argument, nullptr, kRegistry},
         {"format", required_argument, nullptr, kFormat},
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
+        {"serve", required_argument, nullptr, kServe},
+        {"max-body", required_argument, nullptr, kMaxBody},
+        {"max-connections", required_argument, nullptr, kMaxConnections},
+        {"timeout", required_argument, nullptr, kTimeout},
+        {"threads", required_argument, nullptr, kThreads},
+        {"allow-origin", required_argument, nullptr, kAllowOrigin},
         {nullptr, 0, nullptr, 0},
     };
     std::vector<std::string> registries;
-    Format format = Format::Tsv;
+    std::optional<Format> format;
+    bool serve = false;
+    service::ServerOptions settings;
+    bool serviceOption = false;
+    const auto badValue = [](const char* option) {
+        return usageError("bad value '" + std::string(optarg) + "' for --" + option);
+    };
     opterr = 0;  // our own messages
     // '+': options come before the texts; the first text ends them, as "--" does.
     // ':': a missing value is told apart from an unknown option.
@@ -101,6 +119,44 @@ int main(int argc, char** argv) {
                 }
                 return usageError("unknown format '" + std::string(optarg) +
                                   "' (tsv, csv or jsonl)");
+            case kServe:
+                serve = true;
+                if (!service::readListenAddress(optarg, settings)) {
+                    return badValue("serve");
+                }
+                break;
+            case kMaxBody:
+                if (const auto size = service::readByteSize(optarg)) {
+                    settings.maxBody = *size;
+                    serviceOption = true;
+                    break;
+                }
+                return badValue("max-body");
+            case kMaxConnections:
+                if (const auto n = service::readCount(optarg, 1)) {
+                    settings.maxConnections = *n;
+                    serviceOption = true;
+                    break;
+                }
+                return badValue("max-connections");
+            case kTimeout:
+                if (const auto n = service::readCount(optarg, 1); n && *n <= 86400) {
+                    settings.timeout = std::chrono::seconds(*n);
+                    serviceOption = true;
+                    break;
+                }
+                return badValue("timeout");
+            case kThreads:
+                if (const auto n = service::readCount(optarg, 1); n && *n <= 1024) {
+                    settings.threads = static_cast<unsigned>(*n);
+                    serviceOption = true;
+                    break;
+                }
+                return badValue("threads");
+            case kAllowOrigin:
+                settings.allowOrigin = optarg;
+                serviceOption = true;
+                break;
             case kHelp:
                 std::cout << kUsage;
                 return 0;
@@ -117,6 +173,22 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (serve) {
+        if (format) {
+            return usageError("--format has no effect with --serve: the Accept header chooses");
+        }
+        if (optind < argc) {
+            return usageError("--serve takes no texts: they come in requests");
+        }
+        settings.registryFiles = registries;
+        return service::serve(settings);
+    }
+    if (serviceOption) {
+        return usageError(
+            "--max-body, --max-connections, --timeout, --threads and "
+            "--allow-origin go with --serve");
+    }
+
     std::optional<directory::Directory> directory;
     registry::Registry registry;
     std::optional<BatchLookup> batch;
@@ -125,12 +197,12 @@ int main(int argc, char** argv) {
         const directory::StringList lists = directory::builtinLists();
         directory->LoadRanges(lists);
         directory->LoadLinks(lists);
-        batch.emplace(*directory, format);
+        batch.emplace(*directory, format.value_or(Format::Tsv));
     } else {
-        if (!loadRegistries(registries, registry)) {
+        if (!loadRegistryFiles(registries, registry, std::cerr)) {
             return 2;
         }
-        batch.emplace(registry.rows(), format);
+        batch.emplace(registry.rows(), format.value_or(Format::Tsv));
     }
 
     if (optind < argc) {

@@ -61,6 +61,9 @@ inline std::size_t utf8Char(std::string_view text, char32_t& codePoint) {
     return len;
 }
 
+// Whether the whole text is well-formed UTF-8.
+bool isUtf8(std::string_view text);
+
 // The upper-case partner of a Windows-1251 letter, or the byte itself.
 unsigned char cp1251ToUpper(unsigned char byte);
 unsigned char cp1251ToLower(unsigned char byte);

@@ -41,25 +41,6 @@ bool isDigits(std::string_view s, std::size_t count) {
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool validUtf8(std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n;) {
-        // Plain text and two-byte letters, nearly all of a registry, go the short way.
-        if (p[i] < 0x80) {
-            ++i;
-        } else if (p[i] >= 0xC2 && p[i] <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
-            i += 2;
-        } else if (char32_t cp = 0;
-                   const std::size_t len = directory::utf8Char(text.substr(i), cp)) {
-            i += len;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
 // A file that says it is UTF-8 but holds a broken byte: the byte becomes U+FFFD, the rest
 // stays as written.
 std::string repairedUtf8(std::string_view text) {
@@ -259,7 +240,7 @@ std::string_view Registry::keep(std::string_view text, bool mayBeBroken) {
         return *it;
     }
     std::string repaired;
-    if (mayBeBroken && !validUtf8(text)) {
+    if (mayBeBroken && !directory::isUtf8(text)) {
         repaired = repairedUtf8(text);
         text = repaired;
     }
@@ -293,7 +274,7 @@ FileReport Registry::read(std::string_view bytes) {
         // spares a pass over the whole file.
         text.remove_prefix(kBom.size());
         checkTexts = true;
-    } else if (!validUtf8(text)) {
+    } else if (!directory::isUtf8(text)) {
         converted = directory::utf8FromCp1251(text);
         text = converted;
     }

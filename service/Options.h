@@ -1,0 +1,35 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace service {
+
+struct ServerOptions {
+    std::string address = "127.0.0.1";
+    std::uint16_t port = 0;
+    // Empty: the built-in directory answers.
+    std::vector<std::string> registryFiles;
+    std::uint64_t maxBody = std::uint64_t{64} << 20;
+    std::size_t maxConnections = 4096;
+    std::chrono::seconds timeout{10};
+    // 0: one per core.
+    unsigned threads = 0;
+    // Empty: no CORS headers.
+    std::string allowOrigin;
+};
+
+// "[ADDRESS:]PORT": an IPv4 address, or an IPv6 one in brackets; 127.0.0.1 when left out.
+bool readListenAddress(std::string_view text, ServerOptions& options);
+
+// A count of bytes, with an optional K, M or G suffix (powers of 1024).
+std::optional<std::uint64_t> readByteSize(std::string_view text);
+
+// A whole number from `min` up.
+std::optional<std::uint64_t> readCount(std::string_view text, std::uint64_t min);
+
+}  // namespace service

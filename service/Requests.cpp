@@ -1,0 +1,211 @@
+#include "Requests.h"
+
+#include <array>
+
+#include "Cp1251.h"
+
+namespace service {
+
+namespace {
+
+constexpr std::string_view kNumber = "number";
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// Form decoding, as browsers and curl's --data-urlencode write a query.
+bool percentDecode(std::string_view text, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '+') {
+            out += ' ';
+        } else if (c != '%') {
+            out += c;
+        } else if (i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+                   hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The weight of a media range's parameters ("q=0.5"); 1 without one, -1 when unreadable.
+int weightInThousandths(std::string_view params) {
+    int weight = 1000;
+    while (!params.empty()) {
+        const std::size_t semi = params.find(';');
+        const std::string_view param = trimmed(params.substr(0, semi));
+        params = semi == std::string_view::npos ? std::string_view() : params.substr(semi + 1);
+        if (param.size() < 2 || (param[0] != 'q' && param[0] != 'Q') || param[1] != '=') {
+            continue;
+        }
+        const std::string_view value = param.substr(2);
+        // q = ( "0" [ "." 0*3DIGIT ] ) / ( "1" [ "." 0*3("0") ] )
+        if (value.empty() || (value[0] != '0' && value[0] != '1') ||
+            (value.size() > 1 && (value[1] != '.' || value.size() > 5))) {
+            return -1;
+        }
+        int w = (value[0] - '0') * 1000;
+        int scale = 100;
+        for (const char d : value.substr(std::min<std::size_t>(2, value.size()))) {
+            if (d < '0' || d > '9') {
+                return -1;
+            }
+            w += (d - '0') * scale;
+            scale /= 10;
+        }
+        if (w > 1000) {
+            return -1;
+        }
+        weight = w;
+    }
+    return weight;
+}
+
+}  // namespace
+
+Result<std::string> numberParameter(std::string_view query) {
+    std::optional<std::string> found;
+    std::string name;
+    while (!query.empty()) {
+        const std::size_t amp = query.find('&');
+        const std::string_view pair = query.substr(0, amp);
+        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+        const std::size_t eq = pair.find('=');
+        if (!percentDecode(pair.substr(0, eq), name)) {
+            return Status::error("the query has a broken percent-encoding");
+        }
+        if (name != kNumber) {
+            continue;
+        }
+        if (found) {
+            return Status::error("the number parameter is given more than once");
+        }
+        std::string value;
+        if (!percentDecode(eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1),
+                           value)) {
+            return Status::error("the number parameter has a broken percent-encoding");
+        }
+        if (!directory::isUtf8(value)) {
+            return Status::error("the number parameter is not UTF-8");
+        }
+        found = std::move(value);
+    }
+    if (!found) {
+        return Status::error("the number parameter is missing: /lookup?number=TEXT");
+    }
+    return std::move(*found);
+}
+
+std::optional<Format> acceptedFormat(std::string_view accept) {
+    // The formats in the order of preference among equal weights.
+    struct Offer {
+        Format format;
+        std::string_view type;
+        std::string_view subtype;
+    };
+    constexpr std::array<Offer, 3> offers = {{
+        {Format::Jsonl, "application", "x-ndjson"},
+        {Format::Csv, "text", "csv"},
+        {Format::Tsv, "text", "tab-separated-values"},
+    }};
+    if (trimmed(accept).empty()) {
+        return Format::Jsonl;
+    }
+    // For each offer, the weight of the most specific range that matches it (RFC 9110 12.5.1).
+    std::array<int, offers.size()> weight{-1, -1, -1};
+    std::array<int, offers.size()> specificity{-1, -1, -1};
+    while (!accept.empty()) {
+        const std::size_t comma = accept.find(',');
+        const std::string_view range = trimmed(accept.substr(0, comma));
+        accept = comma == std::string_view::npos ? std::string_view() : accept.substr(comma + 1);
+        const std::size_t semi = range.find(';');
+        const std::string_view media = trimmed(range.substr(0, semi));
+        const std::size_t slash = media.find('/');
+        if (media.empty() || slash == std::string_view::npos) {
+            continue;
+        }
+        const int w = weightInThousandths(semi == std::string_view::npos ? std::string_view()
+                                                                         : range.substr(semi + 1));
+        if (w < 0) {
+            continue;
+        }
+        const std::string_view type = trimmed(media.substr(0, slash));
+        const std::string_view subtype = trimmed(media.substr(slash + 1));
+        for (std::size_t k = 0; k < offers.size(); ++k) {
+            int s = -1;
+            if (type == "*" && subtype == "*") {
+                s = 0;
+            } else if (equalsNoCase(type, offers[k].type) && subtype == "*") {
+                s = 1;
+            } else if (equalsNoCase(type, offers[k].type) &&
+                       equalsNoCase(subtype, offers[k].subtype)) {
+                s = 2;
+            }
+            if (s > specificity[k]) {
+                specificity[k] = s;
+                weight[k] = w;
+            }
+        }
+    }
+    std::optional<Format> best;
+    int bestWeight = 0;
+    for (std::size_t k = 0; k < offers.size(); ++k) {
+        if (weight[k] > bestWeight) {
+            best = offers[k].format;
+            bestWeight = weight[k];
+        }
+    }
+    return best;
+}
+
+std::string_view contentType(Format format) {
+    switch (format) {
+        case Format::Csv:
+            return "text/csv; charset=utf-8; header=present";
+        case Format::Tsv:
+            return "text/tab-separated-values; charset=utf-8";
+        case Format::Jsonl:
+            break;
+    }
+    return "application/x-ndjson";
+}
+
+}  // namespace service

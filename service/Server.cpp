@@ -1,0 +1,815 @@
+#include "Server.h"
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <ctime>
+#include <iostream>
+#include <list>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "Cp1251.h"
+#include "Notify.h"
+#include "Requests.h"
+#include "Source.h"
+
+namespace service {
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kName = "sotoskop-lookup: ";
+// As common servers draw them: a long URL is refused as such, long header sections apart.
+constexpr std::size_t kRequestLineLimit = 8 * 1024;
+constexpr std::size_t kHeaderLimit = 16 * 1024;
+// Answers are sent in blocks of about this size; the body is read in pieces of it.
+constexpr std::size_t kAnswerBlock = 64 * 1024;
+constexpr std::size_t kBodyPiece = 64 * 1024;
+// What a closing connection may still send us, and for how long, before it is cut.
+constexpr std::size_t kDrainLimit = 1 << 20;
+constexpr std::chrono::seconds kDrainTime{2};
+
+// "Wed, 16 Dec 2026 11:00:00 GMT", made once a second per thread.
+std::string_view httpDate() {
+    thread_local std::time_t last = -1;
+    thread_local char text[32];
+    const std::time_t now = std::time(nullptr);
+    if (now != last) {
+        static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+        static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+        std::tm tm{};
+        gmtime_r(&now, &tm);
+        std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[tm.tm_wday],
+                      tm.tm_mday, kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min,
+                      tm.tm_sec);
+        last = now;
+    }
+    return text;
+}
+
+std::string errorJson(std::string_view message) {
+    std::string body = R"({"error":")";
+    for (const char c : message) {
+        if (c == '"' || c == '\\') {
+            body += '\\';
+        }
+        body += c;
+    }
+    body += "\"}\n";
+    return body;
+}
+
+std::string_view view(beast::string_view text) {
+    return std::string_view(text.data(), text.size());
+}
+
+bool isHttpError(const beast::error_code& ec) {
+    return ec.category() == http::make_error_code(http::error::end_of_stream).category();
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+class Server;
+class Session;
+
+// One thread's share: its event loop, its lookups and the connections it serves. Only its
+// own thread touches them.
+struct Worker {
+    asio::io_context context{1};
+    Lookups lookups;
+    std::list<Session*> sessions;
+};
+
+class Server {
+  public:
+    Server(const ServerOptions& options, std::shared_ptr<const Source> source);
+
+    // False, with the reason on standard error, when the address cannot be listened on.
+    bool listen();
+    void run();
+
+    const ServerOptions& options() const { return m_options; }
+    std::shared_ptr<const Source> source() const { return m_source.load(); }
+    bool stopping() const { return m_stopping.load(std::memory_order_relaxed); }
+    std::atomic<std::size_t>& open() { return m_open; }
+
+  private:
+    void accept();
+    void waitForSignals();
+    void stop();
+    void reload();
+
+    const ServerOptions m_options;
+    std::atomic<std::shared_ptr<const Source>> m_source;
+    std::vector<std::unique_ptr<Worker>> m_workers;
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> m_keepRunning;
+    tcp::acceptor m_acceptor;
+    asio::signal_set m_signals;
+    asio::steady_timer m_acceptRetry;
+    // Reloads run here, one after another, away from the threads that answer.
+    asio::io_context m_loader{1};
+    asio::executor_work_guard<asio::io_context::executor_type> m_loaderRunning;
+    std::atomic<bool> m_reloadQueued{false};
+    std::atomic<bool> m_stopping{false};
+    std::atomic<std::size_t> m_open{0};
+    std::size_t m_next = 0;
+};
+
+class Session : public std::enable_shared_from_this<Session> {
+  public:
+    Session(Server& server, Worker& worker, tcp::socket socket)
+        : m_server(server),
+          m_worker(worker),
+          m_socket(std::move(socket)),
+          m_timer(m_socket.get_executor()) {
+        m_place = m_worker.sessions.insert(m_worker.sessions.end(), this);
+    }
+    ~Session() {
+        m_worker.sessions.erase(m_place);
+        m_server.open().fetch_sub(1, std::memory_order_relaxed);
+    }
+
+    void start(bool refuse) {
+        allow(m_server.options().timeout);
+        if (refuse) {
+            m_keepAlive = false;
+            sendError(http::status::service_unavailable, "too many connections; try again later");
+            return;
+        }
+        readRequest();
+    }
+
+    // The server stops: a connection waiting for a request that has not begun is closed; any
+    // other ends after its response.
+    void stop() {
+        m_keepAlive = false;
+        if (m_idle && m_buffer.size() == 0 && !(m_parser && m_parser->got_some())) {
+            m_closing = true;
+            beast::error_code ignored;
+            m_socket.cancel(ignored);
+        }
+    }
+
+  private:
+    using Parser = http::request_parser<http::buffer_body>;
+
+    // One timer per connection, moved on by setting the deadline only; it cancels what is
+    // pending once the deadline has passed.
+    void watch() {
+        m_watching = true;
+        m_timer.expires_at(m_deadline);
+        m_timer.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (ec || !self->m_socket.is_open()) {
+                self->m_watching = false;
+                return;
+            }
+            if (Clock::now() < self->m_deadline) {
+                self->watch();
+                return;
+            }
+            self->m_watching = false;
+            self->m_timedOut = true;
+            beast::error_code ignored;
+            self->m_socket.cancel(ignored);
+        });
+    }
+    void allow(Clock::duration time) {
+        m_deadline = Clock::now() + time;
+        if (!m_watching) {
+            watch();
+        }
+    }
+
+    void readRequest() {
+        if (m_server.stopping() || m_closing) {
+            close();
+            return;
+        }
+        m_parser.emplace();
+        m_parser->header_limit(static_cast<std::uint32_t>(kHeaderLimit));
+        m_parser->body_limit(m_server.options().maxBody);
+        m_idle = true;
+        m_head = false;
+        allow(m_server.options().timeout);
+        http::async_read_header(
+            m_socket, m_buffer, *m_parser,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
+    }
+
+    void onHeader(beast::error_code ec) {
+        const bool begun = m_buffer.size() > 0 || m_parser->got_some();
+        m_idle = false;
+        if (ec) {
+            if (m_timedOut) {
+                m_keepAlive = false;
+                if (begun) {
+                    m_timedOut = false;
+                    sendError(http::status::request_timeout, "the request took too long to arrive");
+                } else {
+                    close();
+                }
+            } else if (m_closing || ec == http::error::end_of_stream || !isHttpError(ec)) {
+                close();  // the peer left, the server stops, or the socket failed
+            } else {
+                refuseMalformed(ec);
+            }
+            return;
+        }
+        const auto& request = m_parser->get();
+        m_version = request.version();
+        m_keepAlive = request.keep_alive() && !m_server.stopping();
+        const bool hasBody = m_parser->chunked() || m_parser->content_length().value_or(0) > 0;
+        std::string_view target(request.target().data(), request.target().size());
+        if (request.method_string().size() + target.size() + 10 > kRequestLineLimit) {
+            m_keepAlive = false;
+            sendError(http::status::uri_too_long, "the request line is longer than 8 KiB");
+            return;
+        }
+        // A target may name the server too ("http://host/lookup").
+        if (const std::size_t scheme = target.find("://");
+            !target.starts_with('/') && scheme != std::string_view::npos) {
+            const std::size_t path = target.find('/', scheme + 3);
+            target = path == std::string_view::npos ? "/" : target.substr(path);
+        }
+        const std::size_t mark = target.find('?');
+        const std::string_view path = target.substr(0, mark);
+        const std::string_view query =
+            mark == std::string_view::npos ? std::string_view() : target.substr(mark + 1);
+        const http::verb method = request.method();
+        const bool read = method == http::verb::get || method == http::verb::head;
+        m_head = method == http::verb::head;
+        m_lookupPath = path == "/lookup";
+
+        if (path == "/lookup" && method == http::verb::post) {
+            const auto accept = request.find(http::field::accept);
+            const std::optional<Format> format = acceptedFormat(
+                accept == request.end() ? std::string_view() : view(accept->value()));
+            if (!format) {
+                m_keepAlive = false;
+                sendError(http::status::not_acceptable,
+                          "answers come as application/x-ndjson, text/csv or "
+                          "text/tab-separated-values");
+                return;
+            }
+            beginAnswers(*format);
+            return;
+        }
+        // Any body but a POST's is not read: the connection ends after the response.
+        if (hasBody) {
+            m_keepAlive = false;
+        }
+        if (path != "/lookup" && path != "/health") {
+            sendError(http::status::not_found, "no such resource: /lookup and /health are served");
+        } else if (method == http::verb::options && !m_server.options().allowOrigin.empty()) {
+            respond(http::status::no_content, {}, {});
+        } else if (!read) {
+            sendError(http::status::method_not_allowed, "this method is not allowed here");
+        } else if (path == "/health") {
+            respond(http::status::ok, "application/json", m_server.source()->health());
+        } else {
+            lookUpOne(query);
+        }
+    }
+
+    void refuseMalformed(beast::error_code ec) {
+        m_keepAlive = false;
+        if (ec == http::error::header_limit) {
+            const std::string_view data(static_cast<const char*>(m_buffer.data().data()),
+                                        std::min(m_buffer.size(), kRequestLineLimit + 2));
+            if (data.find('\n') == std::string_view::npos) {
+                sendError(http::status::uri_too_long, "the request line is longer than 8 KiB");
+            } else {
+                sendError(http::status::request_header_fields_too_large,
+                          "the request header is longer than 16 KiB");
+            }
+        } else if (ec == http::error::body_limit) {
+            sendError(
+                http::status::payload_too_large,
+                "the body is larger than " + std::to_string(m_server.options().maxBody) + " bytes");
+        } else {
+            sendError(http::status::bad_request, "malformed request: " + ec.message());
+        }
+    }
+
+    void lookUpOne(std::string_view query) {
+        const Result<std::string> text = numberParameter(query);
+        if (!text) {
+            sendError(http::status::bad_request, text.status().message());
+            return;
+        }
+        std::string body;
+        m_worker.lookups.get(m_server.source(), Format::Jsonl).answerTo(*text, body);
+        respond(http::status::ok, "application/json", std::move(body));
+    }
+
+    void respond(http::status status, std::string_view type, std::string body) {
+        m_response = {};
+        m_response.result(status);
+        m_response.version(m_version);
+        m_response.set(http::field::date, httpDate());
+        if (!type.empty()) {
+            m_response.set(http::field::content_type, type);
+        }
+        const ServerOptions& options = m_server.options();
+        if (!options.allowOrigin.empty()) {
+            m_response.set(http::field::access_control_allow_origin, options.allowOrigin);
+            if (status == http::status::no_content) {
+                m_response.set(http::field::access_control_allow_methods, allowed());
+                m_response.set(http::field::access_control_allow_headers, "Content-Type, Accept");
+                m_response.set(http::field::access_control_max_age, "600");
+            }
+        }
+        if (status == http::status::method_not_allowed) {
+            m_response.set(http::field::allow, allowed());
+        }
+        m_response.keep_alive(m_keepAlive);
+        m_response.body() = std::move(body);
+        m_response.prepare_payload();
+        if (m_head) {
+            m_response.body().clear();  // the length stays that of the body a GET would get
+        }
+        allow(m_server.options().timeout);
+        http::async_write(m_socket, m_response,
+                          [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              if (ec) {
+                                  self->close();
+                              } else {
+                                  self->next();
+                              }
+                          });
+    }
+
+    std::string_view allowed() const {
+        const bool cors = !m_server.options().allowOrigin.empty();
+        if (m_lookupPath) {
+            return cors ? "GET, HEAD, POST, OPTIONS" : "GET, HEAD, POST";
+        }
+        return cors ? "GET, HEAD, OPTIONS" : "GET, HEAD";
+    }
+
+    void sendError(http::status status, std::string_view message) {
+        respond(status, "application/json", errorJson(message));
+    }
+
+    // After a whole response: the next request, or the end.
+    void next() {
+        if (m_keepAlive && !m_server.stopping()) {
+            readRequest();
+        } else {
+            closeGracefully();
+        }
+    }
+
+    // --- POST /lookup: answers stream out while the body streams in.
+
+    void beginAnswers(Format format) {
+        m_format = format;
+        m_source = m_server.source();
+        m_lines = {};
+        m_lineNumber = 0;
+        m_answering = false;
+        m_answers.clear();
+        m_worker.lookups.get(m_source, m_format).header(m_answers);
+        m_piece = std::make_unique<char[]>(kBodyPiece);
+        const auto expect = m_parser->get().find(http::field::expect);
+        if (expect != m_parser->get().end() &&
+            equalsNoCase(view(expect->value()), "100-continue") && m_version >= 11 &&
+            !m_parser->is_done()) {
+            m_continue.emplace(http::status::continue_, m_version);
+            allow(m_server.options().timeout);
+            http::async_write(m_socket, *m_continue,
+                              [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                  if (ec) {
+                                      self->close();
+                                  } else {
+                                      self->readBody();
+                                  }
+                              });
+            return;
+        }
+        readBody();
+    }
+
+    void readBody() {
+        if (m_parser->is_done()) {
+            finishAnswers();
+            return;
+        }
+        auto& body = m_parser->get().body();
+        body.data = m_piece.get();
+        body.size = kBodyPiece;
+        allow(m_server.options().timeout);
+        http::async_read(
+            m_socket, m_buffer, *m_parser,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onBody(ec); });
+    }
+
+    void onBody(beast::error_code ec) {
+        if (ec == http::error::need_buffer) {
+            ec = {};
+        }
+        if (ec) {
+            if (m_timedOut) {
+                m_timedOut = false;
+                badBody(http::status::request_timeout, "the body took too long to arrive");
+            } else if (ec == http::error::partial_message) {
+                badBody(http::status::bad_request, "the body ended before its announced length");
+            } else if (isHttpError(ec)) {
+                refuseOrCut(ec);
+            } else {
+                close();
+            }
+            return;
+        }
+        const std::size_t got = kBodyPiece - m_parser->get().body().size;
+        BatchLookup& lookup = m_worker.lookups.get(m_source, m_format);
+        bool wellFormed = true;
+        m_lines.feed(std::string_view(m_piece.get(), got), [&](std::string_view line) {
+            wellFormed = wellFormed && answerLine(lookup, line);
+        });
+        if (m_parser->is_done()) {
+            m_lines.finish([&](std::string_view line) {
+                wellFormed = wellFormed && answerLine(lookup, line);
+            });
+        }
+        if (!wellFormed) {
+            badBody(http::status::bad_request,
+                    "line " + std::to_string(m_lineNumber) + " of the body is not UTF-8");
+        } else if (m_parser->is_done()) {
+            finishAnswers();
+        } else if (m_answers.size() >= kAnswerBlock) {
+            sendAnswers(false);
+        } else {
+            readBody();
+        }
+    }
+
+    bool answerLine(BatchLookup& lookup, std::string_view line) {
+        ++m_lineNumber;
+        if (!directory::isUtf8(line)) {
+            return false;
+        }
+        lookup.answerTo(line, m_answers);
+        return true;
+    }
+
+    void refuseOrCut(beast::error_code ec) {
+        if (m_answering) {
+            close();
+        } else {
+            refuseMalformed(ec);
+        }
+    }
+
+    // A body found wanting: refused while no answer has gone out; after that the response is
+    // cut short, which is how HTTP says that it is incomplete.
+    void badBody(http::status status, std::string_view message) {
+        if (m_answering) {
+            close();
+            return;
+        }
+        m_keepAlive = false;
+        sendError(status, message);
+    }
+
+    void finishAnswers() {
+        m_lines.finish([](std::string_view) {});
+        sendAnswers(true);
+    }
+
+    void sendAnswers(bool last) {
+        const auto written = [self = shared_from_this(), last](beast::error_code ec, std::size_t) {
+            if (ec) {
+                self->close();
+                return;
+            }
+            self->m_answers.clear();
+            if (last) {
+                self->m_answering = false;
+                self->m_piece.reset();
+                self->m_source.reset();
+                self->m_lines = {};
+                self->next();
+            } else {
+                self->readBody();
+            }
+        };
+        // HTTP/1.0 knows no chunks: the answers run to the end of the connection.
+        const bool chunked = m_version >= 11;
+        if (!m_answering) {
+            m_answering = true;
+            if (!chunked) {
+                m_keepAlive = false;
+            }
+            std::string& head = m_headText;
+            head.assign(m_version >= 11 ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.0 200 OK\r\n");
+            head.append("Date: ").append(httpDate()).append("\r\n");
+            head.append("Content-Type: ").append(contentType(m_format)).append("\r\n");
+            if (!m_server.options().allowOrigin.empty()) {
+                head.append("Access-Control-Allow-Origin: ")
+                    .append(m_server.options().allowOrigin)
+                    .append("\r\n");
+            }
+            if (chunked) {
+                head.append("Transfer-Encoding: chunked\r\n");
+            }
+            if (!m_keepAlive) {
+                head.append("Connection: close\r\n");
+            }
+            head.append("\r\n");
+        } else {
+            m_headText.clear();
+        }
+        allow(m_server.options().timeout);
+        const asio::const_buffer head = asio::buffer(m_headText);
+        const asio::const_buffer answers = asio::buffer(m_answers);
+        if (!chunked) {
+            asio::async_write(m_socket, std::array{head, answers}, written);
+        } else if (m_answers.empty()) {
+            asio::async_write(m_socket, beast::buffers_cat(head, http::make_chunk_last()), written);
+        } else if (last) {
+            asio::async_write(
+                m_socket,
+                beast::buffers_cat(head, http::make_chunk(answers), http::make_chunk_last()),
+                written);
+        } else {
+            asio::async_write(m_socket, beast::buffers_cat(head, http::make_chunk(answers)),
+                              written);
+        }
+    }
+
+    // --- Ending a connection.
+
+    // Sends nothing more and reads what the peer still sends, so that a response it has not
+    // read yet is not lost to a reset; then closes.
+    void closeGracefully() {
+        beast::error_code ignored;
+        m_socket.shutdown(tcp::socket::shutdown_send, ignored);
+        m_drained = 0;
+        allow(
+            std::min<std::chrono::steady_clock::duration>(kDrainTime, m_server.options().timeout));
+        drain();
+    }
+
+    void drain() {
+        m_piece = m_piece ? std::move(m_piece) : std::make_unique<char[]>(kBodyPiece);
+        m_socket.async_read_some(asio::buffer(m_piece.get(), kBodyPiece),
+                                 [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                                     self->m_drained += n;
+                                     if (ec || self->m_drained > kDrainLimit) {
+                                         self->close();
+                                     } else {
+                                         self->drain();
+                                     }
+                                 });
+    }
+
+    void close() {
+        beast::error_code ignored;
+        m_socket.close(ignored);
+        m_timer.cancel();
+    }
+
+    Server& m_server;
+    Worker& m_worker;
+    tcp::socket m_socket;
+    asio::steady_timer m_timer;
+    Clock::time_point m_deadline = Clock::now();
+    std::list<Session*>::iterator m_place;
+    beast::flat_buffer m_buffer;
+    std::optional<Parser> m_parser;
+    http::response<http::string_body> m_response;
+    std::optional<http::response<http::empty_body>> m_continue;
+    unsigned m_version = 11;
+    bool m_keepAlive = true;
+    bool m_head = false;
+    bool m_lookupPath = false;
+    bool m_watching = false;
+    // Waiting for a request: the server's stop may close the connection.
+    bool m_idle = false;
+    bool m_closing = false;
+    bool m_timedOut = false;
+    std::size_t m_drained = 0;
+
+    // A POST's answers: the source it began with, its format, what has come of the body.
+    std::shared_ptr<const Source> m_source;
+    Format m_format = Format::Jsonl;
+    std::unique_ptr<char[]> m_piece;
+    LineSplitter m_lines;
+    std::size_t m_lineNumber = 0;
+    std::string m_answers;
+    std::string m_headText;
+    // The response has begun: its status can no longer change.
+    bool m_answering = false;
+};
+
+Server::Server(const ServerOptions& options, std::shared_ptr<const Source> source)
+    : m_options(options),
+      m_source(std::move(source)),
+      m_acceptor(m_workers.emplace_back(std::make_unique<Worker>())->context),
+      m_signals(m_workers.front()->context, SIGINT, SIGTERM, SIGHUP),
+      m_acceptRetry(m_workers.front()->context),
+      m_loaderRunning(m_loader.get_executor()) {
+    const unsigned threads =
+        options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+    while (m_workers.size() < threads) {
+        m_workers.push_back(std::make_unique<Worker>());
+    }
+    for (const auto& worker : m_workers) {
+        m_keepRunning.push_back(asio::make_work_guard(worker->context));
+    }
+}
+
+bool Server::listen() {
+    beast::error_code ec;
+    const asio::ip::address address = asio::ip::make_address(m_options.address, ec);
+    if (ec) {
+        std::cerr << kName << "not an address: " << m_options.address << '\n';
+        return false;
+    }
+    const tcp::endpoint endpoint(address, m_options.port);
+    m_acceptor.open(endpoint.protocol(), ec);
+    if (!ec) {
+        m_acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    }
+    if (!ec) {
+        m_acceptor.bind(endpoint, ec);
+    }
+    if (!ec) {
+        m_acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    }
+    if (ec) {
+        std::cerr << kName << "cannot listen on " << endpoint << ": " << ec.message() << '\n';
+        return false;
+    }
+    const std::shared_ptr<const Source> source = this->source();
+    std::cerr << kName << "listening on " << m_acceptor.local_endpoint(ec) << ", " << source->rows()
+              << " rows from ";
+    if (source->isBuiltIn()) {
+        std::cerr << "the built-in directory\n";
+    } else {
+        const std::size_t files = source->files().size();
+        std::cerr << files << (files == 1 ? " registry file\n" : " registry files\n");
+    }
+    return true;
+}
+
+void Server::accept() {
+    Worker& worker = *m_workers[m_next];
+    m_next = (m_next + 1) % m_workers.size();
+    m_acceptor.async_accept(
+        worker.context, [this, &worker](beast::error_code ec, tcp::socket socket) {
+            if (ec == asio::error::operation_aborted || !m_acceptor.is_open()) {
+                return;
+            }
+            if (ec) {
+                // Out of descriptors, say: pause rather than spin.
+                m_acceptRetry.expires_after(std::chrono::milliseconds(50));
+                m_acceptRetry.async_wait([this](beast::error_code e) {
+                    if (!e) {
+                        accept();
+                    }
+                });
+                return;
+            }
+            socket.set_option(tcp::no_delay(true), ec);
+            const bool refuse =
+                m_open.fetch_add(1, std::memory_order_relaxed) >= m_options.maxConnections;
+            asio::post(worker.context, [this, &worker, refuse, s = std::move(socket)]() mutable {
+                std::make_shared<Session>(*this, worker, std::move(s))->start(refuse);
+            });
+            accept();
+        });
+}
+
+void Server::waitForSignals() {
+    m_signals.async_wait([this](beast::error_code ec, int signal) {
+        if (ec) {
+            return;
+        }
+        if (signal != SIGHUP) {
+            stop();  // and wait for no more signals, or the loop would never run out of work
+            return;
+        }
+        reload();
+        waitForSignals();
+    });
+}
+
+void Server::stop() {
+    std::cerr << kName << "stopping\n";
+    notifyServiceManager("STOPPING=1");
+    m_stopping = true;
+    beast::error_code ignored;
+    m_acceptor.close(ignored);
+    m_acceptRetry.cancel();
+    for (const auto& worker : m_workers) {
+        asio::post(worker->context, [w = worker.get()] {
+            for (Session* session : w->sessions) {
+                session->stop();
+            }
+        });
+    }
+    m_keepRunning.clear();
+    m_loaderRunning.reset();
+}
+
+void Server::reload() {
+    if (m_options.registryFiles.empty()) {
+        std::cerr << kName << "nothing to reload: the built-in directory answers\n";
+        return;
+    }
+    if (m_reloadQueued.exchange(true)) {
+        return;  // the queued reload will read the files as they are then
+    }
+    asio::post(m_loader, [this] {
+        m_reloadQueued = false;
+        notifyServiceManager("RELOADING=1");
+        std::ostringstream log;
+        std::shared_ptr<const Source> fresh = Source::fromFiles(m_options.registryFiles, log);
+        if (fresh) {
+            log << kName << "reloaded, " << fresh->rows() << " rows\n";
+            m_source.store(std::move(fresh));
+        } else {
+            log << kName << "reload failed; still answering from the previous " << source()->rows()
+                << " rows\n";
+        }
+        std::cerr << log.str() << std::flush;
+        notifyServiceManager("READY=1");
+    });
+}
+
+void Server::run() {
+    accept();
+    waitForSignals();
+    notifyServiceManager("READY=1");
+    // A handler that throws (out of memory, say) costs its connection, not the service.
+    const auto runLoop = [](asio::io_context& context) {
+        while (true) {
+            try {
+                context.run();
+                return;
+            } catch (const std::exception& e) {
+                std::cerr << kName << e.what() << '\n';
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] { runLoop(m_loader); });
+    for (std::size_t i = 1; i < m_workers.size(); ++i) {
+        threads.emplace_back([&, i] { runLoop(m_workers[i]->context); });
+    }
+    runLoop(m_workers.front()->context);
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+}
+
+// Every connection holds a descriptor: allow as many as the connections let in.
+void raiseDescriptorLimit(std::size_t connections) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) {
+        return;
+    }
+    const rlim_t wanted = std::min<rlim_t>(limit.rlim_max, connections + 64);
+    if (limit.rlim_cur < wanted) {
+        limit.rlim_cur = wanted;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+}  // namespace
+
+int serve(const ServerOptions& options) {
+    std::shared_ptr<const Source> source =
+        options.registryFiles.empty() ? Source::builtIn()
+                                      : Source::fromFiles(options.registryFiles, std::cerr);
+    if (source == nullptr) {
+        return 2;
+    }
+    raiseDescriptorLimit(options.maxConnections);
+    Server server(options, std::move(source));
+    if (!server.listen()) {
+        return 1;
+    }
+    server.run();
+    return 0;
+}
+
+}  // namespace service
