@@ -109,7 +109,10 @@ Result<std::string> numberParameter(std::string_view query) {
         const std::string_view pair = query.substr(0, amp);
         query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
         const std::size_t eq = pair.find('=');
-        if (!percentDecode(pair.substr(0, eq), name)) {
+        std::string value;
+        if (!percentDecode(pair.substr(0, eq), name) ||
+            !percentDecode(eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1),
+                           value)) {
             return Status::error("the query has a broken percent-encoding");
         }
         if (name != kNumber) {
@@ -117,11 +120,6 @@ Result<std::string> numberParameter(std::string_view query) {
         }
         if (found) {
             return Status::error("the number parameter is given more than once");
-        }
-        std::string value;
-        if (!percentDecode(eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1),
-                           value)) {
-            return Status::error("the number parameter has a broken percent-encoding");
         }
         if (!directory::isUtf8(value)) {
             return Status::error("the number parameter is not UTF-8");

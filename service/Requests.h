@@ -14,7 +14,8 @@ namespace service {
 // tested and fuzzed on its own.
 
 // The text of the `number` parameter of a query string (`a=1&number=...`): percent-decoded,
-// '+' read as a space, and well-formed UTF-8. Other parameters are ignored.
+// '+' read as a space, and well-formed UTF-8. Other parameters are ignored, but the whole
+// query must be well-formed.
 Result<std::string> numberParameter(std::string_view query);
 
 // The answer format an Accept header asks for, honouring q-values; JSON lines when the header

@@ -33,8 +33,8 @@ constexpr std::string_view kName = "sotoskop-lookup: ";
 constexpr std::size_t kRequestLineLimit = 8 * 1024;
 constexpr std::size_t kHeaderLimit = 16 * 1024;
 // Answers are sent in blocks of about this size; the body is read in pieces of it.
-constexpr std::size_t kAnswerBlock = 64 * 1024;
-constexpr std::size_t kBodyPiece = 64 * 1024;
+constexpr std::size_t kAnswerBlock = 256 * 1024;
+constexpr std::size_t kBodyPiece = 256 * 1024;
 // What a closing connection may still send us, and for how long, before it is cut.
 constexpr std::size_t kDrainLimit = 1 << 20;
 constexpr std::chrono::seconds kDrainTime{2};
@@ -94,6 +94,10 @@ struct Worker {
     asio::io_context context{1};
     Lookups lookups;
     std::list<Session*> sessions;
+    // The server's source as this thread last saw it: taking it anew for every request would
+    // have the threads contend for its count of owners.
+    std::shared_ptr<const Source> source;
+    std::uint64_t generation = 0;
 };
 
 class Server {
@@ -106,6 +110,15 @@ class Server {
 
     const ServerOptions& options() const { return m_options; }
     std::shared_ptr<const Source> source() const { return m_source.load(); }
+    // The same through the thread's copy, renewed after a reload.
+    const std::shared_ptr<const Source>& source(Worker& worker) const {
+        const std::uint64_t generation = m_generation.load(std::memory_order_acquire);
+        if (worker.generation != generation) {
+            worker.source = m_source.load();
+            worker.generation = generation;
+        }
+        return worker.source;
+    }
     bool stopping() const { return m_stopping.load(std::memory_order_relaxed); }
     std::atomic<std::size_t>& open() { return m_open; }
 
@@ -125,6 +138,7 @@ class Server {
     // Reloads run here, one after another, away from the threads that answer.
     asio::io_context m_loader{1};
     asio::executor_work_guard<asio::io_context::executor_type> m_loaderRunning;
+    std::atomic<std::uint64_t> m_generation{1};
     std::atomic<bool> m_reloadQueued{false};
     std::atomic<bool> m_stopping{false};
     std::atomic<std::size_t> m_open{0};
@@ -191,6 +205,7 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     void allow(Clock::duration time) {
         m_deadline = Clock::now() + time;
+        m_timedOut = false;
         if (!m_watching) {
             watch();
         }
@@ -235,6 +250,22 @@ class Session : public std::enable_shared_from_this<Session> {
         m_version = request.version();
         m_keepAlive = request.keep_alive() && !m_server.stopping();
         const bool hasBody = m_parser->chunked() || m_parser->content_length().value_or(0) > 0;
+        // A body whose end only a coding we do not speak would tell cannot be read, nor
+        // anything after it.
+        if (const auto coding = request.find(http::field::transfer_encoding);
+            coding != request.end()) {
+            if (!m_parser->chunked()) {
+                m_keepAlive = false;
+                sendError(http::status::bad_request, "a body whose length cannot be told");
+                return;
+            }
+            if (!equalsNoCase(view(coding->value()), "chunked")) {
+                m_keepAlive = false;
+                sendError(http::status::not_implemented,
+                          "only the chunked transfer coding is understood");
+                return;
+            }
+        }
         std::string_view target(request.target().data(), request.target().size());
         if (request.method_string().size() + target.size() + 10 > kRequestLineLimit) {
             m_keepAlive = false;
@@ -281,7 +312,7 @@ class Session : public std::enable_shared_from_this<Session> {
         } else if (!read) {
             sendError(http::status::method_not_allowed, "this method is not allowed here");
         } else if (path == "/health") {
-            respond(http::status::ok, "application/json", m_server.source()->health());
+            respond(http::status::ok, "application/json", m_server.source(m_worker)->health());
         } else {
             lookUpOne(query);
         }
@@ -290,9 +321,8 @@ class Session : public std::enable_shared_from_this<Session> {
     void refuseMalformed(beast::error_code ec) {
         m_keepAlive = false;
         if (ec == http::error::header_limit) {
-            const std::string_view data(static_cast<const char*>(m_buffer.data().data()),
-                                        std::min(m_buffer.size(), kRequestLineLimit + 2));
-            if (data.find('\n') == std::string_view::npos) {
+            // The request line is taken in as soon as it is whole; the fields, all at once.
+            if (m_parser->get().target().empty()) {
                 sendError(http::status::uri_too_long, "the request line is longer than 8 KiB");
             } else {
                 sendError(http::status::request_header_fields_too_large,
@@ -313,39 +343,50 @@ class Session : public std::enable_shared_from_this<Session> {
             sendError(http::status::bad_request, text.status().message());
             return;
         }
-        std::string body;
-        m_worker.lookups.get(m_server.source(), Format::Jsonl).answerTo(*text, body);
-        respond(http::status::ok, "application/json", std::move(body));
+        m_answers.clear();
+        m_worker.lookups.get(m_server.source(m_worker), Format::Jsonl).answerTo(*text, m_answers);
+        respond(http::status::ok, "application/json", m_answers);
     }
 
-    void respond(http::status status, std::string_view type, std::string body) {
-        m_response = {};
-        m_response.result(status);
-        m_response.version(m_version);
-        m_response.set(http::field::date, httpDate());
+    // The status line and the fields every response carries, into `out`.
+    void beginHead(http::status status, std::string_view type, std::string& out) const {
+        out.append(m_version >= 11 ? "HTTP/1.1 " : "HTTP/1.0 ");
+        out.append(std::to_string(static_cast<unsigned>(status))).append(" ");
+        out.append(view(http::obsolete_reason(status))).append("\r\nDate: ");
+        out.append(httpDate()).append("\r\n");
         if (!type.empty()) {
-            m_response.set(http::field::content_type, type);
+            out.append("Content-Type: ").append(type).append("\r\n");
         }
         const ServerOptions& options = m_server.options();
         if (!options.allowOrigin.empty()) {
-            m_response.set(http::field::access_control_allow_origin, options.allowOrigin);
-            if (status == http::status::no_content) {
-                m_response.set(http::field::access_control_allow_methods, allowed());
-                m_response.set(http::field::access_control_allow_headers, "Content-Type, Accept");
-                m_response.set(http::field::access_control_max_age, "600");
+            out.append("Access-Control-Allow-Origin: ").append(options.allowOrigin).append("\r\n");
+        }
+        if (!m_keepAlive && m_version >= 11) {
+            out.append("Connection: close\r\n");
+        } else if (m_keepAlive && m_version < 11) {
+            out.append("Connection: keep-alive\r\n");
+        }
+    }
+
+    void respond(http::status status, std::string_view type, std::string_view body) {
+        m_out.clear();
+        beginHead(status, type, m_out);
+        if (status == http::status::method_not_allowed) {
+            m_out.append("Allow: ").append(allowed()).append("\r\n");
+        }
+        if (status == http::status::no_content) {
+            m_out.append("Access-Control-Allow-Methods: ").append(allowed()).append("\r\n");
+            m_out.append("Access-Control-Allow-Headers: Content-Type, Accept\r\n");
+            m_out.append("Access-Control-Max-Age: 600\r\n\r\n");
+        } else {
+            // A HEAD response tells the length of the body a GET would get, without the body.
+            m_out.append("Content-Length: ").append(std::to_string(body.size())).append("\r\n\r\n");
+            if (!m_head) {
+                m_out.append(body);
             }
         }
-        if (status == http::status::method_not_allowed) {
-            m_response.set(http::field::allow, allowed());
-        }
-        m_response.keep_alive(m_keepAlive);
-        m_response.body() = std::move(body);
-        m_response.prepare_payload();
-        if (m_head) {
-            m_response.body().clear();  // the length stays that of the body a GET would get
-        }
         allow(m_server.options().timeout);
-        http::async_write(m_socket, m_response,
+        asio::async_write(m_socket, asio::buffer(m_out),
                           [self = shared_from_this()](beast::error_code ec, std::size_t) {
                               if (ec) {
                                   self->close();
@@ -380,7 +421,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
     void beginAnswers(Format format) {
         m_format = format;
-        m_source = m_server.source();
+        m_source = m_server.source(m_worker);
         m_lines = {};
         m_lineNumber = 0;
         m_answering = false;
@@ -391,9 +432,9 @@ class Session : public std::enable_shared_from_this<Session> {
         if (expect != m_parser->get().end() &&
             equalsNoCase(view(expect->value()), "100-continue") && m_version >= 11 &&
             !m_parser->is_done()) {
-            m_continue.emplace(http::status::continue_, m_version);
             allow(m_server.options().timeout);
-            http::async_write(m_socket, *m_continue,
+            asio::async_write(m_socket,
+                              asio::buffer(std::string_view("HTTP/1.1 100 Continue\r\n\r\n")),
                               [self = shared_from_this()](beast::error_code ec, std::size_t) {
                                   if (ec) {
                                       self->close();
@@ -517,27 +558,17 @@ class Session : public std::enable_shared_from_this<Session> {
             if (!chunked) {
                 m_keepAlive = false;
             }
-            std::string& head = m_headText;
-            head.assign(m_version >= 11 ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.0 200 OK\r\n");
-            head.append("Date: ").append(httpDate()).append("\r\n");
-            head.append("Content-Type: ").append(contentType(m_format)).append("\r\n");
-            if (!m_server.options().allowOrigin.empty()) {
-                head.append("Access-Control-Allow-Origin: ")
-                    .append(m_server.options().allowOrigin)
-                    .append("\r\n");
-            }
+            m_out.clear();
+            beginHead(http::status::ok, contentType(m_format), m_out);
             if (chunked) {
-                head.append("Transfer-Encoding: chunked\r\n");
+                m_out.append("Transfer-Encoding: chunked\r\n");
             }
-            if (!m_keepAlive) {
-                head.append("Connection: close\r\n");
-            }
-            head.append("\r\n");
+            m_out.append("\r\n");
         } else {
-            m_headText.clear();
+            m_out.clear();
         }
         allow(m_server.options().timeout);
-        const asio::const_buffer head = asio::buffer(m_headText);
+        const asio::const_buffer head = asio::buffer(m_out);
         const asio::const_buffer answers = asio::buffer(m_answers);
         if (!chunked) {
             asio::async_write(m_socket, std::array{head, answers}, written);
@@ -568,7 +599,9 @@ class Session : public std::enable_shared_from_this<Session> {
     }
 
     void drain() {
-        m_piece = m_piece ? std::move(m_piece) : std::make_unique<char[]>(kBodyPiece);
+        if (!m_piece) {
+            m_piece = std::make_unique<char[]>(kBodyPiece);
+        }
         m_socket.async_read_some(asio::buffer(m_piece.get(), kBodyPiece),
                                  [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                                      self->m_drained += n;
@@ -594,8 +627,8 @@ class Session : public std::enable_shared_from_this<Session> {
     std::list<Session*>::iterator m_place;
     beast::flat_buffer m_buffer;
     std::optional<Parser> m_parser;
-    http::response<http::string_body> m_response;
-    std::optional<http::response<http::empty_body>> m_continue;
+    // What goes out next: a whole response, or the head of a streamed one.
+    std::string m_out;
     unsigned m_version = 11;
     bool m_keepAlive = true;
     bool m_head = false;
@@ -614,7 +647,6 @@ class Session : public std::enable_shared_from_this<Session> {
     LineSplitter m_lines;
     std::size_t m_lineNumber = 0;
     std::string m_answers;
-    std::string m_headText;
     // The response has begun: its status can no longer change.
     bool m_answering = false;
 };
@@ -746,6 +778,7 @@ void Server::reload() {
         if (fresh) {
             log << kName << "reloaded, " << fresh->rows() << " rows\n";
             m_source.store(std::move(fresh));
+            m_generation.fetch_add(1, std::memory_order_release);
         } else {
             log << kName << "reload failed; still answering from the previous " << source()->rows()
                 << " rows\n";

@@ -80,13 +80,15 @@ Lookups::Lookups() = default;
 Lookups::~Lookups() = default;
 
 BatchLookup& Lookups::get(const std::shared_ptr<const Source>& source, Format format) {
-    auto entry = std::find_if(m_entries.begin(), m_entries.end(),
-                              [&](const Entry& e) { return e.source == source; });
+    auto entry = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
+        return e.key == source.get() && !e.alive.expired();
+    });
     if (entry == m_entries.end()) {
+        std::erase_if(m_entries, [](const Entry& e) { return e.alive.expired(); });
         if (m_entries.size() == kSourcesKept) {
             m_entries.pop_back();
         }
-        entry = m_entries.insert(m_entries.begin(), Entry{source, {}});
+        entry = m_entries.insert(m_entries.begin(), Entry{source.get(), source, {}});
     } else if (entry != m_entries.begin()) {
         std::rotate(m_entries.begin(), entry, entry + 1);
         entry = m_entries.begin();

@@ -58,8 +58,11 @@ class Lookups {
     BatchLookup& get(const std::shared_ptr<const Source>& source, Format format);
 
   private:
+    // Holds no source alive: a replaced source goes once its last request ends. Until it
+    // has gone, no other can take its address.
     struct Entry {
-        std::shared_ptr<const Source> source;
+        const Source* key = nullptr;
+        std::weak_ptr<const Source> alive;
         std::array<std::unique_ptr<BatchLookup>, 3> byFormat;
     };
 
