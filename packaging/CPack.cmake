@@ -11,7 +11,8 @@ and links.
 
 The directory is built into the program and models the 9xx mobile numbering
 plan as it stood in December 2010; it is not the official registry. The
-command sotoskop-lookup answers from the same directory for scripts.")
+command sotoskop-lookup answers from the same directory, or from the official
+registry's file, for scripts and, as a service, over HTTP.")
 set(CPACK_PACKAGE_HOMEPAGE_URL https://www.kedr.example/soto/)
 set(CPACK_STRIP_FILES ON)
 
@@ -26,7 +27,8 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # scripts/package --check installs without recommended packages to keep this honest.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt's Wayland platform lets the window run natively on a Wayland desktop; without it the
-# program runs there through XWayland.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
+# program runs there through XWayland. The lookup service's unit reloads it with /bin/kill,
+# which procps holds: on every standard system, but not on a minimal one.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, procps")
 
 include(CPack)

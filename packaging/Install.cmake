@@ -1,5 +1,6 @@
 # What makes the program a citizen of the desktop: the menu entry, its icons, the software
-# centre's metadata, manual pages and the licence notices of what is built in.
+# centre's metadata, manual pages and the licence notices of what is built in; and the lookup
+# service's systemd unit.
 set(sotoskop_app_id example.kedr.Sotoskop)
 
 # Qt's project setup points the installed programs at $ORIGIN/../lib, which would only ever
@@ -53,3 +54,13 @@ install(FILES ${sotoskop_changelog} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc
     RENAME changelog.Debian${sotoskop_changelog_ext})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME sotoskop)
+
+# The lookup service's systemd unit, installed but not enabled: no maintainer script starts it.
+# Under the prefix, so that a build of your own in /usr/local gets a unit systemd reads there
+# (/usr/local/lib/systemd/system) running that build's program.
+set(SOTOSKOP_SYSTEMD_UNIT_DIR lib/systemd/system CACHE STRING
+    "Where the systemd unit goes, relative to the install prefix")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/sotoskop-lookup.service.in
+    ${CMAKE_CURRENT_BINARY_DIR}/packaging/sotoskop-lookup.service @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/sotoskop-lookup.service
+    DESTINATION ${SOTOSKOP_SYSTEMD_UNIT_DIR})
