@@ -156,12 +156,17 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     ~Session() {
         m_worker.sessions.erase(m_place);
-        m_server.open().fetch_sub(1, std::memory_order_relaxed);
+        if (m_counted) {
+            m_server.open().fetch_sub(1, std::memory_order_relaxed);
+        }
     }
 
     void start(bool refuse) {
         allow(m_server.options().timeout);
         if (refuse) {
+            // Its place is free at once: a refused connection lingers only to be told so.
+            m_server.open().fetch_sub(1, std::memory_order_relaxed);
+            m_counted = false;
             m_keepAlive = false;
             sendError(http::status::service_unavailable, "too many connections; try again later");
             return;
@@ -187,8 +192,12 @@ class Session : public std::enable_shared_from_this<Session> {
     // pending once the deadline has passed.
     void watch() {
         m_watching = true;
+        // Replaces a wait still pending, whose handler then does nothing.
         m_timer.expires_at(m_deadline);
         m_timer.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (ec == asio::error::operation_aborted) {
+                return;
+            }
             if (ec || !self->m_socket.is_open()) {
                 self->m_watching = false;
                 return;
@@ -206,7 +215,7 @@ class Session : public std::enable_shared_from_this<Session> {
     void allow(Clock::duration time) {
         m_deadline = Clock::now() + time;
         m_timedOut = false;
-        if (!m_watching) {
+        if (!m_watching || m_deadline < m_timer.expiry()) {
             watch();
         }
     }
@@ -321,8 +330,7 @@ class Session : public std::enable_shared_from_this<Session> {
     void refuseMalformed(beast::error_code ec) {
         m_keepAlive = false;
         if (ec == http::error::header_limit) {
-            // The request line is taken in as soon as it is whole; the fields, all at once.
-            if (m_parser->get().target().empty()) {
+            if (requestLineTooLong()) {
                 sendError(http::status::uri_too_long, "the request line is longer than 8 KiB");
             } else {
                 sendError(http::status::request_header_fields_too_large,
@@ -335,6 +343,19 @@ class Session : public std::enable_shared_from_this<Session> {
         } else {
             sendError(http::status::bad_request, "malformed request: " + ec.message());
         }
+    }
+
+    // After the header limit was hit: whether it was the request line that ran over. The
+    // parser may or may not have taken the line in by then.
+    bool requestLineTooLong() const {
+        const auto& request = m_parser->get();
+        if (!request.target().empty()) {
+            return request.method_string().size() + request.target().size() + 10 >
+                   kRequestLineLimit;
+        }
+        const std::string_view data(static_cast<const char*>(m_buffer.data().data()),
+                                    m_buffer.size());
+        return data.substr(0, kRequestLineLimit).find('\n') == std::string_view::npos;
     }
 
     void lookUpOne(std::string_view query) {
@@ -633,6 +654,7 @@ class Session : public std::enable_shared_from_this<Session> {
     bool m_keepAlive = true;
     bool m_head = false;
     bool m_lookupPath = false;
+    bool m_counted = true;
     bool m_watching = false;
     // Waiting for a request: the server's stop may close the connection.
     bool m_idle = false;
