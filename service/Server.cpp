@@ -1,11 +1,13 @@
 #include "Server.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <cerrno>
 #include <ctime>
 #include <iostream>
 #include <list>
@@ -56,6 +58,21 @@ std::string_view httpDate() {
         last = now;
     }
     return text;
+}
+
+// Messages come from the loop threads and the loader alike: each goes out whole, in one write,
+// not through the stream, whose buffer is no thread's to share.
+void say(std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
 }
 
 std::string errorJson(std::string_view message) {
@@ -694,7 +711,7 @@ bool Server::listen() {
     beast::error_code ec;
     const asio::ip::address address = asio::ip::make_address(m_options.address, ec);
     if (ec) {
-        std::cerr << kName << "not an address: " << m_options.address << '\n';
+        say(std::string(kName) + "not an address: " + m_options.address + "\n");
         return false;
     }
     const tcp::endpoint endpoint(address, m_options.port);
@@ -709,18 +726,22 @@ bool Server::listen() {
         m_acceptor.listen(asio::socket_base::max_listen_connections, ec);
     }
     if (ec) {
-        std::cerr << kName << "cannot listen on " << endpoint << ": " << ec.message() << '\n';
+        std::ostringstream text;
+        text << kName << "cannot listen on " << endpoint << ": " << ec.message() << '\n';
+        say(text.str());
         return false;
     }
     const std::shared_ptr<const Source> source = this->source();
-    std::cerr << kName << "listening on " << m_acceptor.local_endpoint(ec) << ", " << source->rows()
-              << " rows from ";
+    std::ostringstream text;
+    text << kName << "listening on " << m_acceptor.local_endpoint(ec) << ", " << source->rows()
+         << " rows from ";
     if (source->isBuiltIn()) {
-        std::cerr << "the built-in directory\n";
+        text << "the built-in directory\n";
     } else {
         const std::size_t files = source->files().size();
-        std::cerr << files << (files == 1 ? " registry file\n" : " registry files\n");
+        text << files << (files == 1 ? " registry file\n" : " registry files\n");
     }
+    say(text.str());
     return true;
 }
 
@@ -767,7 +788,7 @@ void Server::waitForSignals() {
 }
 
 void Server::stop() {
-    std::cerr << kName << "stopping\n";
+    say(std::string(kName) + "stopping\n");
     notifyServiceManager("STOPPING=1");
     m_stopping = true;
     beast::error_code ignored;
@@ -786,7 +807,7 @@ void Server::stop() {
 
 void Server::reload() {
     if (m_options.registryFiles.empty()) {
-        std::cerr << kName << "nothing to reload: the built-in directory answers\n";
+        say(std::string(kName) + "nothing to reload: the built-in directory answers\n");
         return;
     }
     if (m_reloadQueued.exchange(true)) {
@@ -805,7 +826,7 @@ void Server::reload() {
             log << kName << "reload failed; still answering from the previous " << source()->rows()
                 << " rows\n";
         }
-        std::cerr << log.str() << std::flush;
+        say(log.str());
         notifyServiceManager("READY=1");
     });
 }
@@ -821,7 +842,7 @@ void Server::run() {
                 context.run();
                 return;
             } catch (const std::exception& e) {
-                std::cerr << kName << e.what() << '\n';
+                say(std::string(kName) + e.what() + "\n");
             }
         }
     };
