@@ -12,6 +12,7 @@
 #include <iostream>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -126,12 +127,15 @@ class Server {
     void run();
 
     const ServerOptions& options() const { return m_options; }
-    std::shared_ptr<const Source> source() const { return m_source.load(); }
+    std::shared_ptr<const Source> source() const {
+        const std::lock_guard lock(m_sourceLock);
+        return m_source;
+    }
     // The same through the thread's copy, renewed after a reload.
     const std::shared_ptr<const Source>& source(Worker& worker) const {
         const std::uint64_t generation = m_generation.load(std::memory_order_acquire);
         if (worker.generation != generation) {
-            worker.source = m_source.load();
+            worker.source = source();
             worker.generation = generation;
         }
         return worker.source;
@@ -146,7 +150,9 @@ class Server {
     void reload();
 
     const ServerOptions m_options;
-    std::atomic<std::shared_ptr<const Source>> m_source;
+    // Taken only when a thread sees that the generation has moved on: rarely, so a plain lock.
+    mutable std::mutex m_sourceLock;
+    std::shared_ptr<const Source> m_source;
     std::vector<std::unique_ptr<Worker>> m_workers;
     std::vector<asio::executor_work_guard<asio::io_context::executor_type>> m_keepRunning;
     tcp::acceptor m_acceptor;
@@ -820,7 +826,10 @@ void Server::reload() {
         std::shared_ptr<const Source> fresh = Source::fromFiles(m_options.registryFiles, log);
         if (fresh) {
             log << kName << "reloaded, " << fresh->rows() << " rows\n";
-            m_source.store(std::move(fresh));
+            {
+                const std::lock_guard lock(m_sourceLock);
+                m_source.swap(fresh);
+            }
             m_generation.fetch_add(1, std::memory_order_release);
         } else {
             log << kName << "reload failed; still answering from the previous " << source()->rows()
