@@ -50,6 +50,9 @@ class AnswerWriter {
     std::string m_emptyTail;
 };
 
+// A JSON string of the text (UTF-8), quotes and all, appended to `out`.
+void appendJsonString(std::string_view text, std::string& out);
+
 // The answers of the built-in directory: operator, region, date, site and SMS links, logo.
 AnswerWriter directoryAnswers(Format format);
 // The answers of a registry: operator, region, territory, tax number.

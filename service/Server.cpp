@@ -77,14 +77,9 @@ void say(std::string_view text) {
 }
 
 std::string errorJson(std::string_view message) {
-    std::string body = R"({"error":")";
-    for (const char c : message) {
-        if (c == '"' || c == '\\') {
-            body += '\\';
-        }
-        body += c;
-    }
-    body += "\"}\n";
+    std::string body = R"({"error":)";
+    appendJsonString(message, body);
+    body += "}\n";
     return body;
 }
 

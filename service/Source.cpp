@@ -10,25 +10,6 @@ namespace {
 
 constexpr std::size_t kSourcesKept = 2;
 
-void appendJsonString(std::string_view text, std::string& out) {
-    out += '"';
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            constexpr char kHex[] = "0123456789abcdef";
-            out += "\\u00";
-            out += kHex[u >> 4];
-            out += kHex[u & 15];
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
-
 }  // namespace
 
 std::string isoTime(std::int64_t secondsSince1970) {
