@@ -22,6 +22,9 @@ Result<std::string> numberParameter(std::string_view query);
 // is empty or takes anything. Nothing when no format it accepts is one we write.
 std::optional<Format> acceptedFormat(std::string_view accept);
 
+// ASCII letters compared without case, as HTTP compares tokens and media types.
+bool equalsNoCase(std::string_view a, std::string_view b);
+
 // The media type that goes with a format's answers.
 std::string_view contentType(Format format);
 

@@ -91,13 +91,6 @@ bool isHttpError(const beast::error_code& ec) {
     return ec.category() == http::make_error_code(http::error::end_of_stream).category();
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 class Server;
 class Session;
 
@@ -181,10 +174,9 @@ class Session : public std::enable_shared_from_this<Session> {
 
     void start(bool refuse) {
         allow(m_server.options().timeout);
+        // A refused connection holds no place: it lingers only to be told so.
+        m_counted = !refuse;
         if (refuse) {
-            // Its place is free at once: a refused connection lingers only to be told so.
-            m_server.open().fetch_sub(1, std::memory_order_relaxed);
-            m_counted = false;
             m_keepAlive = false;
             sendError(http::status::service_unavailable, "too many connections; try again later");
             return;
@@ -261,7 +253,6 @@ class Session : public std::enable_shared_from_this<Session> {
             if (m_timedOut) {
                 m_keepAlive = false;
                 if (begun) {
-                    m_timedOut = false;
                     sendError(http::status::request_timeout, "the request took too long to arrive");
                 } else {
                     close();
@@ -314,7 +305,7 @@ class Session : public std::enable_shared_from_this<Session> {
         m_head = method == http::verb::head;
         m_lookupPath = path == "/lookup";
 
-        if (path == "/lookup" && method == http::verb::post) {
+        if (m_lookupPath && method == http::verb::post) {
             const auto accept = request.find(http::field::accept);
             const std::optional<Format> format = acceptedFormat(
                 accept == request.end() ? std::string_view() : view(accept->value()));
@@ -332,7 +323,7 @@ class Session : public std::enable_shared_from_this<Session> {
         if (hasBody) {
             m_keepAlive = false;
         }
-        if (path != "/lookup" && path != "/health") {
+        if (!m_lookupPath && path != "/health") {
             sendError(http::status::not_found, "no such resource: /lookup and /health are served");
         } else if (method == http::verb::options && !m_server.options().allowOrigin.empty()) {
             respond(http::status::no_content, {}, {});
@@ -506,7 +497,6 @@ class Session : public std::enable_shared_from_this<Session> {
         }
         if (ec) {
             if (m_timedOut) {
-                m_timedOut = false;
                 badBody(http::status::request_timeout, "the body took too long to arrive");
             } else if (ec == http::error::partial_message) {
                 badBody(http::status::bad_request, "the body ended before its announced length");
@@ -581,10 +571,8 @@ class Session : public std::enable_shared_from_this<Session> {
             }
             self->m_answers.clear();
             if (last) {
-                self->m_answering = false;
                 self->m_piece.reset();
                 self->m_source.reset();
-                self->m_lines = {};
                 self->next();
             } else {
                 self->readBody();
@@ -672,7 +660,7 @@ class Session : public std::enable_shared_from_this<Session> {
     bool m_keepAlive = true;
     bool m_head = false;
     bool m_lookupPath = false;
-    bool m_counted = true;
+    bool m_counted = false;
     bool m_watching = false;
     // Waiting for a request: the server's stop may close the connection.
     bool m_idle = false;
@@ -765,8 +753,11 @@ void Server::accept() {
                 return;
             }
             socket.set_option(tcp::no_delay(true), ec);
-            const bool refuse =
-                m_open.fetch_add(1, std::memory_order_relaxed) >= m_options.maxConnections;
+            // Only this thread adds, so the count read is the count added to.
+            const bool refuse = m_open.load(std::memory_order_relaxed) >= m_options.maxConnections;
+            if (!refuse) {
+                m_open.fetch_add(1, std::memory_order_relaxed);
+            }
             asio::post(worker.context, [this, &worker, refuse, s = std::move(socket)]() mutable {
                 std::make_shared<Session>(*this, worker, std::move(s))->start(refuse);
             });

@@ -10,8 +10,7 @@ namespace {
 
 constexpr std::size_t kSourcesKept = 2;
 
-}  // namespace
-
+// An instant in UTC as JSON texts usually write it: "2026-12-16T11:00:00Z".
 std::string isoTime(std::int64_t secondsSince1970) {
     const std::time_t t = static_cast<std::time_t>(secondsSince1970);
     std::tm tm{};
@@ -20,6 +19,8 @@ std::string isoTime(std::int64_t secondsSince1970) {
     const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
     return std::string(text, n);
 }
+
+}  // namespace
 
 std::shared_ptr<const Source> Source::builtIn() {
     std::shared_ptr<Source> source(new Source());

@@ -73,7 +73,4 @@ class Lookups {
     std::vector<Entry> m_entries;
 };
 
-// An instant as HTTP and JSON write it in UTC: "2026-12-16T11:00:00Z".
-std::string isoTime(std::int64_t secondsSince1970);
-
 }  // namespace service
