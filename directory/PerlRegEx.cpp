@@ -89,9 +89,11 @@ Status PerlRegEx::compile() {
     }
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
+    // Texts are single bytes in the code page: a pattern may not switch to UTF-8 with (*UTF),
+    // under which the compiled code takes bytes that are not UTF-8 on trust.
     std::unique_ptr<pcre2_code, CodeDeleter> code(
-        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(m_pattern.data()), m_pattern.size(), m_options,
-                      &error, &errorOffset, m_context->context));
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(m_pattern.data()), m_pattern.size(),
+                      m_options | PCRE2_NEVER_UTF, &error, &errorOffset, m_context->context));
     if (code == nullptr) {
         return Status::error("pattern does not compile at " + std::to_string(errorOffset) + ": " +
                              engineMessage(error));
@@ -142,9 +144,11 @@ PerlRegEx::Run PerlRegEx::exec(std::string_view subject, std::size_t start) {
         return Run::Failed;
     }
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(c.matchData);
-    // A match reaching back before the search position (\K in a look-behind) would replace
-    // text already replaced; the engine refuses such patterns, this keeps it so.
-    if (ovector[1] < ovector[0] || ovector[0] < start) {
+    // The replace loop moves on by each match and never replaces text behind the search
+    // position: a match that begins before it (\K reaching back), is empty, or ends past the
+    // subject would break it. The engine promises none of these under our options; a pattern
+    // that finds a way is refused all the same.
+    if (ovector[0] < start || ovector[1] <= ovector[0] || ovector[1] > subject.size()) {
         return Run::Failed;
     }
     m_matchStart = ovector[0];

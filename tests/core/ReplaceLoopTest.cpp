@@ -49,8 +49,9 @@ std::optional<std::pair<std::string, std::string>> plainLoop(std::string_view pa
     pcre2_set_character_tables(context, cp1251CharTables().data());
     int error = 0;
     PCRE2_SIZE offset = 0;
+    // No UTF-8, as the helpers' texts are single bytes.
     pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                                     options, &error, &offset, context);
+                                     options | PCRE2_NEVER_UTF, &error, &offset, context);
     pcre2_compile_context_free(context);
     if (code == nullptr) {
         return std::nullopt;
@@ -122,7 +123,9 @@ Answers helperAnswers(PerlRegEx& pre, std::string_view pattern, std::string_view
 }
 
 // Pieces that look behind (assertions, ^, \b), reach ahead, capture, repeat or fail to
-// compile, over a small alphabet so that matches are frequent.
+// compile; that move the match's start (\K) or could match nothing; that ask for UTF-8, which
+// no pattern may; over a small alphabet, bytes above 127 among it, so that matches are
+// frequent and a character of several bytes could be cut.
 constexpr std::string_view kPieces[] = {
     "a",       "b",         "9",         "\\n",           "^",
     "$",       "\\b",       "\\B",       "\\A",           "\\z",
@@ -130,12 +133,14 @@ constexpr std::string_view kPieces[] = {
     "b+",      "(a)",       "(b|a)",     "(a?)",          "(?=a)",
     "(?!b)",   "(?<=a)",    "(?<!b)",    "(?<=ab)",       "(?<=\\n)",
     "(?<=^a)", "(?<=\\ba)", "(?<=(a))",  "(?<=a(?<=ba))", "(?<=aaa)",
-    "(",       "\\1",       "(?<=a|bb)", "x{0,2}",
+    "(",       "\\1",       "(?<=a|bb)", "x{0,2}",        "\\K",
+    "a\\K",    "(?<=a)\\K", "(*UTF)",    "(*UTF)^(.)",    "(*UCP)\\w",
+    "\\xC3",   "[^a]",      "\\C",
 };
 constexpr std::string_view kReplacements[] = {
     "", "x", "\\1", "a\\1b", "\\2\\1", "aa", "b", " \\1 ", "\\9", "9\\1\\1",
 };
-constexpr std::string_view kAlphabet = "aab9 \n";
+constexpr std::string_view kAlphabet = "aab9 \n\xC3\xA9\xFF";
 
 TEST(ReplaceLoop, AnswersAsThePlainLoopOverRandomCases) {
     std::mt19937 random(20261216);
@@ -162,6 +167,29 @@ TEST(ReplaceLoop, AnswersAsThePlainLoopOverRandomCases) {
     }
     // The cases must exercise the loop, not only patterns that never match.
     EXPECT_GT(matchedSomething, 2000);
+}
+
+// Found by fuzzing: under (*UTF) the compiled code read a subject that is not UTF-8 on trust
+// and reported a match running past the subject's end, and the loop's length arithmetic
+// threw. A pattern cannot ask for UTF-8; the helpers fail, as for any pattern they refuse.
+TEST(ReplaceLoop, APatternAskingForUtf8IsRefusedWhateverTheSubject) {
+    PerlRegEx pre;
+    const std::string subject(
+        "\x00\x85\x00x\x00\x08\xB4\xB4\xB4\xB4"
+        "AI2\x01\x00\x00O\x00"
+        "\xC9\xC9\xC9\xC9\xC9"
+        "FI2MIT)\xFF\xFF\\",
+        34);
+    for (const std::string_view pattern :
+         {"(*LIMIT_MATCH=10000)(*UTF)^(.)`*", "(*UTF)(.)", "(*UTF8)a", "(*UTF)\\K."}) {
+        for (const std::string_view text : {std::string_view(subject), std::string_view("abc")}) {
+            std::string result = "kept";
+            EXPECT_FALSE(pre.RegexReplace(text, pattern, "", result).ok()) << pattern;
+            EXPECT_FALSE(pre.RegexExtract(pattern, "\\1", text, result).ok()) << pattern;
+            EXPECT_FALSE(pre.RegexTest(text, pattern)) << pattern;
+            EXPECT_EQ(result, "kept") << pattern;
+        }
+    }
 }
 
 // Long lines are where shifting the rest of the text after each match cost time in the square
