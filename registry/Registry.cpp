@@ -1,20 +1,15 @@
 #include "Registry.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <deque>
 #include <optional>
 #include <utility>
 
 #include "Blanks.h"
 #include "Cp1251.h"
+#include "Decoding.h"
+#include "FileBytes.h"
 #include "Status.h"
 #include "Utf8.h"
 
@@ -22,8 +17,6 @@ namespace registry {
 namespace {
 
 enum Column { kCode, kFrom, kTo, kOperator, kRegion, kTerritory, kTaxNumber, kColumnCount };
-
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 using text::isBlank;
 
@@ -41,6 +34,15 @@ bool isDigits(std::string_view s) {
 
 bool isDigits(std::string_view s, std::size_t count) {
     return s.size() == count && isDigits(s);
+}
+
+// A bound as seven digits: spreadsheets save the bounds as numbers and drop the zeros in
+// front ("61999" for 0061999); anything else is no bound.
+std::optional<std::string> sevenDigits(std::string_view bound) {
+    if (bound.empty() || bound.size() > 7 || !isDigits(bound)) {
+        return std::nullopt;
+    }
+    return std::string(7 - bound.size(), '0').append(bound);
 }
 
 // A value as a reason may quote it: short, on one line.
@@ -215,27 +217,6 @@ class Records {
 
 namespace {
 
-// The file's text as UTF-8: as it stands when it is (with its byte-order mark dropped), else
-// converted from Windows-1251.
-struct Decoded {
-    std::string_view text;
-    // Said to be UTF-8 by its mark: the texts kept are checked one by one as they are kept,
-    // which spares a pass over the whole file.
-    bool checkTexts = false;
-    std::string converted;
-};
-
-void decode(std::string_view bytes, Decoded& out) {
-    out.text = bytes;
-    if (out.text.starts_with(kBom)) {
-        out.text.remove_prefix(kBom.size());
-        out.checkTexts = true;
-    } else if (!text::isUtf8(out.text)) {
-        out.converted = text::utf8FromCp1251(out.text);
-        out.text = out.converted;
-    }
-}
-
 // Where each column stands in a record. Without a header the columns stand in the published
 // order, with or without the last two.
 struct ColumnMap {
@@ -251,7 +232,11 @@ bool isHeader(const std::vector<std::string_view>& fields) {
 
 Result<ColumnMap> readHeader(const std::vector<std::string_view>& fields, std::size_t line) {
     ColumnMap map;
+    // Separators that close the header line name no column.
     map.fieldCount = fields.size();
+    while (map.fieldCount > 1 && fields[map.fieldCount - 1].empty()) {
+        --map.fieldCount;
+    }
     std::array<bool, kColumnCount> found{};
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (const std::optional<Column> c = columnOf(fields[i]); c && !found[*c]) {
@@ -273,42 +258,52 @@ Result<ColumnMap> readHeader(const std::vector<std::string_view>& fields, std::s
     return map;
 }
 
-// Why a record cannot be a row, if it cannot.
-std::optional<std::string> rowProblem(const std::vector<std::string_view>& fields,
-                                      const ColumnMap& map) {
-    if (map.fieldCount != 0 ? fields.size() != map.fieldCount
-                            : fields.size() != 6 && fields.size() != 8) {
-        return std::to_string(fields.size()) + " fields, expected " +
-               (map.fieldCount != 0 ? std::to_string(map.fieldCount) : std::string("6 or 8"));
+// How many fields a record has once the empty ones that close it beyond what a row takes are
+// dropped: a line that ends in a separator, as spreadsheets save them, is read alike with and
+// without a header.
+std::size_t fieldsOf(const std::vector<std::string_view>& fields, const ColumnMap& map) {
+    std::size_t n = fields.size();
+    const auto more = [&] { return map.fieldCount != 0 ? n > map.fieldCount : n != 6 && n > 8; };
+    while (n > 0 && fields[n - 1].empty() && (more() || (map.fieldCount == 0 && n == 7))) {
+        --n;
+    }
+    return n;
+}
+
+// A record read as a row: its bounds as ten-digit texts, or why it cannot be one.
+struct Bounds {
+    std::string from;
+    std::string to;
+};
+
+Result<Bounds> boundsOf(const std::vector<std::string_view>& fields, const ColumnMap& map) {
+    const std::size_t n = fieldsOf(fields, map);
+    if (map.fieldCount != 0 ? n != map.fieldCount : n != 6 && n != 8) {
+        return Status::error(
+            std::to_string(n) + " fields, expected " +
+            (map.fieldCount != 0 ? std::to_string(map.fieldCount) : std::string("6 or 8")));
     }
     const std::string_view code = fields[map.at[kCode]];
     const std::string_view from = fields[map.at[kFrom]];
     const std::string_view to = fields[map.at[kTo]];
     if (!isDigits(code, 3)) {
-        return "code " + shown(code) + " is not 3 digits";
+        return Status::error("code " + shown(code) + " is not 3 digits");
     }
-    if (!isDigits(from, 7)) {
-        return "from " + shown(from) + " is not 7 digits";
+    const std::optional<std::string> first = sevenDigits(from);
+    if (!first) {
+        return Status::error("from " + shown(from) + " is not a number of up to 7 digits");
     }
-    if (!isDigits(to, 7)) {
-        return "to " + shown(to) + " is not 7 digits";
+    const std::optional<std::string> last = sevenDigits(to);
+    if (!last) {
+        return Status::error("to " + shown(to) + " is not a number of up to 7 digits");
     }
-    if (from > to) {
-        return "from " + std::string(from) + " is after to " + std::string(to);
+    if (*first > *last) {
+        return Status::error("from " + *first + " is after to " + *last);
     }
-    return std::nullopt;
+    return Bounds{std::string(code) + *first, std::string(code) + *last};
 }
 
 }  // namespace
-
-std::string_view Registry::keep(std::string_view text, bool mayBeBroken) {
-    std::string repaired;
-    if (mayBeBroken && !text::isUtf8(text)) {
-        repaired = text::repairedUtf8(text);
-        text = repaired;
-    }
-    return m_texts.keep(text);
-}
 
 FileReport Registry::read(std::string_view bytes) {
     FileReport report;
@@ -317,16 +312,13 @@ FileReport Registry::read(std::string_view bytes) {
         report.error = "not a text file";
         return report;
     }
-    Decoded decoded;
-    decode(bytes, decoded);
-    const std::string_view text = decoded.text;
+    DecodedText decoded = decodeRegistryText(bytes);
+    report.skipped = std::move(decoded.skipped);
+    report.remarks = std::move(decoded.remarks);
 
     const std::size_t firstRow = m_rows.size();
-    // One row a line at most: the rows are placed once, not moved as they grow.
-    m_rows.reserve(m_rows.size() +
-                   static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     ColumnMap map;
-    Records records(text);
+    Records records(decoded.text);
     std::vector<std::string_view> fields;
     std::size_t line = 0;
     bool first = true;
@@ -345,26 +337,28 @@ FileReport Registry::read(std::string_view bytes) {
             map = *header;
             continue;
         }
-        if (std::optional<std::string> problem = rowProblem(fields, map)) {
-            report.skipped.push_back({line, std::move(*problem)});
+        Result<Bounds> bounds = boundsOf(fields, map);
+        if (!bounds) {
+            report.skipped.push_back({line, bounds.status().message()});
             continue;
         }
         const auto kept = [&](Column c) {
-            return map.at[c] < fields.size() ? keep(fields[map.at[c]], decoded.checkTexts)
-                                             : std::string_view();
+            return map.at[c] < fields.size() ? m_texts.keep(fields[map.at[c]]) : std::string_view();
         };
-        const std::string_view code = fields[map.at[kCode]];
-        if (code[0] != '9') {
+        if (bounds->from[0] != '9') {
             ++report.outsideMobile;
         }
         Row& row = m_rows.emplace_back();
-        row.from.append(code).append(fields[map.at[kFrom]]);
-        row.to.append(code).append(fields[map.at[kTo]]);
+        row.from = std::move(bounds->from);
+        row.to = std::move(bounds->to);
         row.operatorName = kept(kOperator);
         row.region = kept(kRegion);
         row.territory = kept(kTerritory);
         row.taxNumber = kept(kTaxNumber);
     }
+    // Named in line order, whichever step found them.
+    std::stable_sort(report.skipped.begin(), report.skipped.end(),
+                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
     report.loaded = m_rows.size() - firstRow;
     if (report.loaded == 0) {
         report.outcome = Outcome::NoRows;
@@ -375,52 +369,15 @@ FileReport Registry::read(std::string_view bytes) {
     return report;
 }
 
-FileReport Registry::readFile(const std::string& path) {
-    FileReport report;
-    const auto refuse = [&](int error) {
-        report.outcome = Outcome::CannotOpen;
-        report.error = std::strerror(error);
+FileReport Registry::readFile(const std::string& path, Streams streams) {
+    FileBytes file = readFileBytes(path, streams);
+    if (file.outcome != Outcome::Loaded) {
+        FileReport report;
+        report.outcome = file.outcome;
+        report.error = std::move(file.error);
         return report;
-    };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return refuse(errno);
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        return refuse(error);
-    }
-    // A file is mapped, not copied: its pages come straight from the page cache.
-    if (S_ISREG(st.st_mode) && st.st_size > 0) {
-        const auto size = static_cast<std::size_t>(st.st_size);
-        // Populated at once: one call instead of a fault for every few pages.
-        void* const mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (mapped != MAP_FAILED) {
-            ::close(fd);
-            report = read(std::string_view(static_cast<const char*>(mapped), size));
-            ::munmap(mapped, size);
-            return report;
-        }
-    }
-    // A pipe, or whatever cannot be mapped: read to the end.
-    std::string bytes;
-    std::array<char, 1 << 16> buffer;
-    while (true) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n > 0) {
-            bytes.append(buffer.data(), static_cast<std::size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            const int error = errno;
-            ::close(fd);
-            return refuse(error);
-        }
-    }
-    ::close(fd);
-    return read(bytes);
+    return read(file.bytes);
 }
 
 }  // namespace registry

@@ -24,7 +24,8 @@ struct Row {
     friend bool operator==(const Row&, const Row&) = default;
 };
 
-// A record that was skipped, by the physical line (from 1) on which it starts.
+// A record that was skipped or read with a remark, by the physical line (from 1) on which it
+// starts.
 struct Problem {
     std::size_t line = 0;
     std::string reason;
@@ -36,10 +37,15 @@ struct Problem {
 enum class Outcome {
     Loaded,      // at least one row was read
     CannotOpen,  // the file could not be opened or read
-    NotText,     // binary data: a picture, a spreadsheet, UTF-16
+    Changed,     // the file changed while it was read
+    NotText,     // binary data (a picture, a spreadsheet, UTF-16), or far beyond a registry's size
     BadHeader,   // a header without the columns the rows need
     NoRows,      // text, but not one row could be read
 };
+
+// Whether a pipe or a device named as a registry file is read as a stream, or refused where
+// nothing may wait for a writer.
+enum class Streams { Read, Refuse };
 
 // What reading one file gave. Rows are added only when the outcome is Loaded.
 struct FileReport {
@@ -47,6 +53,8 @@ struct FileReport {
     // Why the file was refused, for any outcome but Loaded.
     std::string error;
     std::vector<Problem> skipped;
+    // Lines read, but not as the rest of the file: in the other encoding.
+    std::vector<Problem> remarks;
     std::size_t loaded = 0;
     // Loaded rows whose code is not 900 to 999, which no mobile number can fall into.
     std::size_t outsideMobile = 0;
@@ -57,17 +65,17 @@ struct FileReport {
 class Registry {
   public:
     // Reads the semicolon-separated registry from its bytes (UTF-8 with or without a
-    // byte-order mark, or Windows-1251) and adds its rows after those read before.
+    // byte-order mark, or Windows-1251) and adds its rows after those read before. A bound of
+    // fewer than seven digits is the number a spreadsheet left when it dropped the zeros in
+    // front.
     FileReport read(std::string_view bytes);
-    // The same from a file.
-    FileReport readFile(const std::string& path);
+    // The same from a file, or a stream such as a pipe unless streams are refused
+    // (FileBytes.h).
+    FileReport readFile(const std::string& path, Streams streams = Streams::Read);
 
     const std::vector<Row>& rows() const { return m_rows; }
 
   private:
-    // `mayBeBroken`: the file said it was UTF-8, and the text is checked as it is kept.
-    std::string_view keep(std::string_view text, bool mayBeBroken);
-
     std::vector<Row> m_rows;
     text::TextPool m_texts;
 };

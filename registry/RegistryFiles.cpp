@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace registry {
 
 Result<std::vector<LoadedFile>> loadRegistryFiles(const std::vector<std::string>& files,
@@ -14,7 +16,12 @@ Result<std::vector<LoadedFile>> loadRegistryFiles(const std::vector<std::string>
         struct stat st {};
         const bool known = ::stat(file.c_str(), &st) == 0;
         const FileReport report = registry.readFile(file);
-        for (const Problem& p : report.skipped) {
+        // The lines skipped and those read in the other encoding, in line order.
+        std::vector<Problem> told = report.skipped;
+        told.insert(told.end(), report.remarks.begin(), report.remarks.end());
+        std::stable_sort(told.begin(), told.end(),
+                         [](const Problem& a, const Problem& b) { return a.line < b.line; });
+        for (const Problem& p : told) {
             log.note(file + ':' + std::to_string(p.line) + ": " + p.reason);
         }
         if (report.outcome != Outcome::Loaded) {

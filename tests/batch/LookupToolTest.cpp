@@ -112,7 +112,7 @@ TEST(LookupTool, AnswersFromRegistryFilesInTheOrderGiven) {
               "NotFound\t9000000000\n"
               "NoNumber\n");
     EXPECT_EQ(newFirst.err, registryFile("def-9xx-2026.csv") +
-                                ":5: from '12400' is not 7 digits\n" +
+                                ":5: from '12400x' is not a number of up to 7 digits\n" +
                                 registryFile("def-9xx-2026.csv") +
                                 ": 4 rows loaded, 1 skipped; 1 of them have codes outside "
                                 "900-999, which no mobile number matches\n" +

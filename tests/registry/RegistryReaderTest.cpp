@@ -82,10 +82,39 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"WindowsCodePage",
                  text::cp1251FromUtf8("916;0000000;0000009;10;ОАО \"Вымпелком\";Москва\r\n"),
                  {{"9160000000", "9160000009", "ОАО \"Вымпелком\"", "Москва", "", ""}}},
-        ReadCase{"ByteOrderMarkWithABrokenByte",
+        ReadCase{"ByteOrderMarkWithABrokenLine",
                  "\xEF\xBB\xBF"
-                 "916;0000000;0000009;10;Оп\xFF;Москва\n",
-                 {{"9160000000", "9160000009", "Оп\xEF\xBF\xBD", "Москва", "", ""}}},
+                 "916;0000000;0000009;10;Оп\xFF;Москва\n"
+                 "916;0000010;0000019;10;Оп;Москва\n",
+                 {{"9160000010", "9160000019", "Оп", "Москва", "", ""}},
+                 {{1, "not valid UTF-8"}}},
+        ReadCase{"SpreadsheetDroppedTheZerosInFront",
+                 std::string(kHeader6) + "900;61999;62999;1001;A;R\n916;0;9;10;B;R\n",
+                 {{"9000061999", "9000062999", "A", "R", "", ""},
+                  {"9160000000", "9160000009", "B", "R", "", ""}}},
+        ReadCase{"SeparatorClosingEachLineWithoutAHeader",
+                 "916;0000000;0000009;10;A;R;\r\n977;0000000;0000009;10;B;R2;T;123;\n",
+                 {{"9160000000", "9160000009", "A", "R", "", ""},
+                  {"9770000000", "9770000009", "B", "R2", "T", "123"}}},
+        ReadCase{"SeparatorClosingEachLineWithAHeader",
+                 "АВС/ DEF;От;До;Емкость;Оператор;Регион;\n916;0000000;0000009;10;A;R;\n"
+                 "916;0000010;0000019;10;B;R\n",
+                 {{"9160000000", "9160000009", "A", "R", "", ""},
+                  {"9160000010", "9160000019", "B", "R", "", ""}}},
+        ReadCase{"OneWindowsLineInAUtf8FileWithoutAMark",
+                 std::string(kHeader6) + "916;0000000;0000009;10;Оп;Москва\n" +
+                     text::cp1251FromUtf8("916;0000010;0000019;10;Второй;Казань\n") +
+                     "916;0000020;0000029;10;Третий;Пермь\n",
+                 {{"9160000000", "9160000009", "Оп", "Москва", "", ""},
+                  {"9160000010", "9160000019", "Второй", "Казань", "", ""},
+                  {"9160000020", "9160000029", "Третий", "Пермь", "", ""}}},
+        ReadCase{"OneUtf8LineInAWindowsFile",
+                 text::cp1251FromUtf8(std::string(kHeader6) + "916;0000000;0000009;10;Оп;Москва\n" +
+                                      "916;0000020;0000029;10;Третий;Пермь\n") +
+                     "916;0000010;0000019;10;Второй;Казань\n",
+                 {{"9160000000", "9160000009", "Оп", "Москва", "", ""},
+                  {"9160000020", "9160000029", "Третий", "Пермь", "", ""},
+                  {"9160000010", "9160000019", "Второй", "Казань", "", ""}}},
         ReadCase{"QuotedAsSpreadsheetsSaveThem",
                  std::string(kHeader8) +
                      "\"977\";\"1230000\";\"1239999\";10000;\"ООО \"\"Т2 Мобайл\"\"\";"
@@ -106,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "916;0000000;0000009;10;A\n"                  // 4
                      "91;0000000;0000009;10;A;R\n"                 // 5
                      "9a6;0000000;0000009;10;A;R\n"                // 6
-                     "916;000000;0000009;10;A;R\n"                 // 7
+                     "916;0000 00;0000009;10;A;R\n"                // 7
                      "916;0000000;00000090;10;A;R\n"               // 8
                      "916;0000010;0000009;10;A;R\n"                // 9
                      "916;0000000;0000009;10;A;R;T;1\n"            // 10
@@ -116,8 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {{4, "5 fields, expected 6"},
                   {5, "code '91' is not 3 digits"},
                   {6, "code '9a6' is not 3 digits"},
-                  {7, "from '000000' is not 7 digits"},
-                  {8, "to '00000090' is not 7 digits"},
+                  {7, "from '0000 00' is not a number of up to 7 digits"},
+                  {8, "to '00000090' is not a number of up to 7 digits"},
                   {9, "from 0000010 is after to 0000009"},
                   {10, "8 fields, expected 6"}}},
         ReadCase{"ReasonsQuoteShortUtf8",
@@ -126,8 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "916;ноль-ноль-ноль-ноль-ноль;0000009;10;A;R\n"
                      "916;0000000;0000009;10;A;R\n",
                  {{"9160000000", "9160000009", "A", "R", "", ""}},
-                 {{2, "code '91\xEF\xBF\xBD' is not 3 digits"},
-                  {3, "from 'ноль-ноль-нол...' is not 7 digits"}}},
+                 {{2, "code '91я' is not 3 digits"},
+                  {3, "from 'ноль-ноль-нол...' is not a number of up to 7 digits"}}},
         ReadCase{"WrongFieldCountWithoutAHeader",
                  "916;0000000;0000009;10;A;R;T\n916;0000000;0000009;10;A;R\n",
                  {{"9160000000", "9160000009", "A", "R", "", ""}},
@@ -161,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RefusedCase{"Empty", "", Outcome::NoRows, "no row could be read"},
         RefusedCase{"HeaderOnly", kHeader8, Outcome::NoRows, "no row could be read"},
-        RefusedCase{"OnlyBadRows", "916;1;2;3;4;5\n", Outcome::NoRows, "no row could be read"},
+        RefusedCase{"OnlyBadRows", "916;a;b;3;4;5\n", Outcome::NoRows, "no row could be read"},
         RefusedCase{"Binary", std::string("PK\x03\x04\x14\x00\x06\x00", 8), Outcome::NotText,
                     "not a text file"},
         RefusedCase{"HeaderWithoutOperator", "АВС/ DEF;От;До;Емкость;Регион\n916;0;0;0;R\n",

@@ -1,0 +1,132 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "Cp1251.h"
+#include "FileBytes.h"
+#include "Registry.h"
+
+namespace {
+
+using registry::Outcome;
+
+std::string tempPath(const std::string& name) {
+    return testing::TempDir() + name + "_" + std::to_string(getpid());
+}
+
+// A pipe in the file system, fed by a writer that stops once the reader has gone.
+class Fifo {
+  public:
+    explicit Fifo(const std::string& name) : m_path(tempPath(name)) {
+        ::unlink(m_path.c_str());
+        EXPECT_EQ(::mkfifo(m_path.c_str(), 0600), 0);
+    }
+    ~Fifo() {
+        if (m_writer.joinable()) {
+            m_writer.join();
+        }
+        ::unlink(m_path.c_str());
+    }
+    // Writes `head`, then `piece` again and again, up to `limit` bytes, then ends the stream.
+    void feed(std::string piece, std::size_t limit, std::string head = {}) {
+        m_writer = std::thread([this, piece = std::move(piece), limit, head = std::move(head)] {
+            const int fd = ::open(m_path.c_str(), O_WRONLY);
+            if (fd >= 0 &&
+                ::write(fd, head.data(), head.size()) != static_cast<ssize_t>(head.size())) {
+                ::close(fd);
+                return;
+            }
+            for (std::size_t written = 0; fd >= 0 && written < limit;) {
+                const ssize_t n = ::write(fd, piece.data(), piece.size());
+                if (n <= 0) {
+                    break;  // the reader has stopped reading
+                }
+                written += static_cast<std::size_t>(n);
+            }
+            ::close(fd);
+        });
+    }
+    const std::string& path() const { return m_path; }
+
+  private:
+    std::string m_path;
+    std::thread m_writer;
+};
+
+class RegistryFile : public testing::Test {
+  protected:
+    // A writer whose reader has gone gets an error, not the signal that would end the test.
+    static void SetUpTestSuite() { ::signal(SIGPIPE, SIG_IGN); }
+};
+
+TEST_F(RegistryFile, EndlessZerosFromAStreamAreRefusedAtTheirFirstBlock) {
+    Fifo zeros("zeros");
+    zeros.feed(std::string(1 << 16, '\0'), std::size_t{4} << 30);
+    registry::Registry registry;
+    const registry::FileReport report = registry.readFile(zeros.path());
+    EXPECT_EQ(report.outcome, Outcome::NotText);
+    EXPECT_EQ(report.error, "not a text file");
+}
+
+TEST_F(RegistryFile, AStreamOfRowsIsReadToItsEnd) {
+    Fifo rows("rows");
+    const std::string row = text::cp1251FromUtf8("916;0000000;0000009;10;Оп;Москва\n");
+    rows.feed(row, row.size() * 1000);
+    registry::Registry registry;
+    const registry::FileReport report = registry.readFile(rows.path());
+    EXPECT_EQ(report.outcome, Outcome::Loaded);
+    EXPECT_EQ(report.loaded, 1000u);
+    EXPECT_EQ(registry.rows().front().operatorName, "Оп");
+}
+
+TEST_F(RegistryFile, WhereNothingMayWaitAStreamIsRefusedUnopened) {
+    const Fifo nobody("nobody");
+    registry::Registry registry;
+    const registry::FileReport report = registry.readFile(nobody.path(), registry::Streams::Refuse);
+    EXPECT_EQ(report.outcome, Outcome::CannotOpen);
+    EXPECT_EQ(report.error, "not a regular file");
+}
+
+TEST_F(RegistryFile, ALineBeyondAnyRowsLengthStopsTheReading) {
+    Fifo line("line");
+    line.feed(std::string(1 << 16, 'x'), std::size_t{64} << 20, "916;0000000;0000009;10;A;R\n");
+    registry::Registry registry;
+    const registry::FileReport report = registry.readFile(line.path());
+    EXPECT_EQ(report.outcome, Outcome::NotText);
+    EXPECT_EQ(report.error, "line 2 is longer than 1 MiB: not a registry file");
+}
+
+TEST_F(RegistryFile, AFileBeyondAnyRegistrysSizeIsRefusedUnread) {
+    const std::string path = tempPath("huge.csv");
+    { std::ofstream(path) << "916;0000000;0000009;10;A;R\n"; }
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(registry::kLargestFile + 1)), 0);
+    registry::Registry registry;
+    const registry::FileReport report = registry.readFile(path);
+    ::unlink(path.c_str());
+    EXPECT_EQ(report.outcome, Outcome::NotText);
+    EXPECT_EQ(report.error, "larger than 256 MiB: not a registry file");
+}
+
+TEST_F(RegistryFile, LinesInTheOtherEncodingAreNamed) {
+    registry::Registry registry;
+    const registry::FileReport utf8 =
+        registry.read("916;0000000;0000009;10;Оп;Москва\n" +
+                      text::cp1251FromUtf8("916;0000010;0000019;10;Второй;Казань\n"));
+    EXPECT_EQ(utf8.remarks,
+              (std::vector<registry::Problem>{{2, "not valid UTF-8; read as Windows-1251"}}));
+    const registry::FileReport windows =
+        registry.read(text::cp1251FromUtf8("916;0000000;0000009;10;Оп;Москва\n"
+                                           "916;0000020;0000029;10;Третий;Пермь\n") +
+                      "916;0000010;0000019;10;Второй;Казань\n");
+    EXPECT_EQ(windows.remarks,
+              (std::vector<registry::Problem>{{3, "read as UTF-8, unlike the rest of the file"}}));
+}
+
+}  // namespace
