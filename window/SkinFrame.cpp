@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QWindow>
 #include <cstdlib>
@@ -84,13 +85,30 @@ QPoint SkinFrame::snapPosition(const QRect& frame, const QRect& workArea) {
 }
 
 void SkinFrame::setVisible(bool visible) {
-    if (visible && !m_shownOnce) {
+    const bool first = visible && !m_shownOnce;
+    if (first) {
         m_shownOnce = true;
         if (!testAttribute(Qt::WA_Moved)) {
             centreOnScreen();
         }
     }
     QWidget::setVisible(visible);
+    // Without a window manager nobody hands a new X11 window the keyboard, and until the pointer
+    // happened to enter it, keys would go elsewhere and no caret would show. A Wayland
+    // compositor always gives it.
+    if (first && placesOwnWindow()) {
+        activateWindow();
+    }
+}
+
+void SkinFrame::resizeEvent(QResizeEvent* event) {
+    // Without a window manager any client can resize the window, past its size hints; it takes
+    // its own size back, once the toolkit has finished with this one.
+    if (event->size() != kOuterSize) {
+        QMetaObject::invokeMethod(
+            this, [this] { resize(kOuterSize); }, Qt::QueuedConnection);
+    }
+    QWidget::resizeEvent(event);
 }
 
 void SkinFrame::paintEvent(QPaintEvent*) {
