@@ -20,6 +20,7 @@
 #include "ListImage.h"
 #include "MediaManifest.h"
 #include "MediaResources.h"
+#include "NumberEdit.h"
 #include "Pictures.h"
 #include "RandomSource.h"
 #include "Skin.h"
@@ -213,7 +214,7 @@ void Tf::createControls() {
     edtPrefix->setEnabled(false);
     edtPrefix->setFocusPolicy(Qt::NoFocus);
 
-    edtPhone = new QLineEdit(p);
+    edtPhone = new NumberEdit(p);
     edtPhone->setGeometry(65, 63, 211, 27);
     edtPhone->setFont(tahomaFont(16, true));
     edtPhone->setMaxLength(20);

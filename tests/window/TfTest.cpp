@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -146,6 +148,8 @@ class TfTest : public QObject {
     void keyClickComesBeforeTheLookupAndIsCutOff();
     void everyKeyClicksChangesLookUp();
     void editHoldsAtMostTwentyCharacters();
+    void pastedLineBreaksBecomeSpaces_data();
+    void pastedLineBreaksBecomeSpaces();
     void editMenuIsRussian();
     void creditsInAndOut();
     void multiLineLabelsShowSeparateLines();
@@ -568,6 +572,62 @@ void TfTest::editHoldsAtMostTwentyCharacters() {
     QGuiApplication::clipboard()->setText(u"-00-00 and more text"_qs);
     m_c->edtPhone->paste();
     QCOMPARE(m_c->edtPhone->text(), u"8 953 840-00-00 and "_qs);
+    QCOMPARE(m_c->lblPhone->text(), u"+7 953 840 0000"_qs);
+}
+
+void TfTest::pastedLineBreaksBecomeSpaces_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("held");
+
+    QTest::newRow("CR LF, Ctrl+V")
+        << u"Ctrl+V"_qs << u"+7 953\r\n840-00-00"_qs << u"+7 953 840-00-00"_qs;
+    QTest::newRow("LF, Shift+Insert")
+        << u"Shift+Insert"_qs << u"953\n840 00 00"_qs << u"953 840 00 00"_qs;
+    QTest::newRow("tab and CR, the menu's Paste")
+        << u"menu"_qs << u"953\t840\r00 00"_qs << u"953 840 00 00"_qs;
+    QTest::newRow("paragraph and line separators, dropped")
+        << u"drop"_qs << u"953\u2029840\u2028\u202800 00"_qs << u"953 840  00 00"_qs;
+    // Counted before the spaces, the line breaks would take two places each.
+    QTest::newRow("twenty characters after the spaces")
+        << u"Ctrl+V"_qs << u"+7 953\r\n840-00-00\r\nдалее"_qs << u"+7 953 840-00-00 дал"_qs;
+}
+
+// A number copied across two lines shows as one line and is found.
+void TfTest::pastedLineBreaksBecomeSpaces() {
+    QFETCH(QString, how);
+    QFETCH(QString, pasted);
+    QFETCH(QString, held);
+    QLineEdit* edit = m_c->edtPhone;
+    m_tf->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_tf.get()));
+    QGuiApplication::clipboard()->setText(pasted);
+    if (how == u"Ctrl+V"_qs) {
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    } else if (how == u"Shift+Insert"_qs) {
+        QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+    } else if (how == u"menu"_qs) {
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(4, 4),
+                                edit->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(edit, &event);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        const QList<QAction*> actions = menu->actions();
+        const auto paste = std::find_if(actions.begin(), actions.end(), [](QAction* action) {
+            return action->text().startsWith(u"В&ставить"_qs);
+        });
+        QVERIFY(paste != actions.end());
+        (*paste)->trigger();
+        menu->close();
+    } else {
+        QMimeData data;
+        data.setText(pasted);
+        QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        QDropEvent drop(QPointF(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &drop);
+    }
+    QCOMPARE(edit->text(), held);
     QCOMPARE(m_c->lblPhone->text(), u"+7 953 840 0000"_qs);
 }
 
