@@ -122,6 +122,40 @@ InkRows inkRowsOf(QWidget* widget) {
     return rows;
 }
 
+// The runs of blank columns between the inked ones of a label, left to right: the gaps a reader
+// sees between letters and words. A row inked across nearly all the label is its underline and
+// is left out.
+QList<int> gapsOf(QWidget* label) {
+    const QImage image = label->grab().toImage();
+    const QRgb background = image.pixel(0, 0);
+    QList<bool> inked(image.width(), false);
+    for (int y = 0; y < image.height(); ++y) {
+        int count = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            count += image.pixel(x, y) != background ? 1 : 0;
+        }
+        if (count * 10 >= image.width() * 9) {
+            continue;
+        }
+        for (int x = 0; x < image.width(); ++x) {
+            inked[x] = inked[x] || image.pixel(x, y) != background;
+        }
+    }
+    QList<int> gaps;
+    int run = -1;
+    for (const bool ink : inked) {
+        if (ink) {
+            if (run > 0) {
+                gaps.append(run);
+            }
+            run = 0;
+        } else if (run >= 0) {
+            ++run;
+        }
+    }
+    return gaps;
+}
+
 }  // namespace
 
 class TfTest : public QObject {
@@ -153,6 +187,8 @@ class TfTest : public QObject {
     void editMenuIsRussian();
     void creditsInAndOut();
     void multiLineLabelsShowSeparateLines();
+    void linkTextsHaveNoWideGaps_data();
+    void linkTextsHaveNoWideGaps();
     void refusedFoundSoundStillShowsTheVerdict();
     void badLogoNumberShowsNoLogoAndReports();
     void firstBannerIsNeverPositionZero();
@@ -698,6 +734,30 @@ void TfTest::multiLineLabelsShowSeparateLines() {
     const InkRows credits = inkRowsOf(version);
     QCOMPARE(credits.bands, 3);
     QVERIFY(credits.lastRowClear);
+}
+
+void TfTest::linkTextsHaveNoWideGaps_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("lblLink1") << u"lblLink1"_qs;
+    QTest::newRow("lblLink2") << u"lblLink2"_qs;
+}
+
+// Letters of the bold link font stand one or two blank columns apart; only a word space is
+// wider. The bitmap of "ф" at this size is narrower than its advance and was set flush left,
+// leaving three blank columns before "и".
+void TfTest::linkTextsHaveNoWideGaps() {
+    QFETCH(QString, name);
+    type(u"9538400000"_qs);
+    auto* link = m_c->Panel1->findChild<LinkLabel*>(name);
+    QVERIFY(link && link->isVisibleTo(m_tf.get()));
+    QStringList gaps;
+    qsizetype wide = 0;
+    for (const int gap : gapsOf(link)) {
+        gaps.append(QString::number(gap));
+        wide += gap > 2 ? 1 : 0;
+    }
+    QVERIFY2(wide == link->text().count(u' '),
+             qPrintable(u"blank columns between the inked ones: "_qs + gaps.join(u' ')));
 }
 
 void TfTest::refusedFoundSoundStillShowsTheVerdict() {
