@@ -102,11 +102,16 @@ void sizeToText(LinkLabel* label, int left, int top) {
     label->fitToText(left, top, 15);
 }
 
-// The panel as assistive technology reads it: every control on it but the command button,
-// which is never on screen.
+// The panel as assistive technology reads it: a panel straight inside the window, holding
+// every control on it but the command button, which is never on screen, and the bevels, which
+// are lines drawn round groups of controls and hold nothing.
 class PanelAccessible : public QAccessibleWidget {
   public:
-    explicit PanelAccessible(QFrame* panel) : QAccessibleWidget(panel, QAccessible::Border) {}
+    explicit PanelAccessible(QFrame* panel) : QAccessibleWidget(panel, QAccessible::Pane) {}
+
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(widget()->window());
+    }
 
     int childCount() const override { return int(controls().size()); }
 
@@ -125,7 +130,8 @@ class PanelAccessible : public QAccessibleWidget {
     QWidgetList controls() const {
         QWidgetList list = widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         list.removeIf([](const QWidget* control) {
-            return control->isWindow() || control->objectName() == QLatin1String("btnStart");
+            return control->isWindow() || control->objectName() == QLatin1String("btnStart") ||
+                   control->metaObject() == &QFrame::staticMetaObject;
         });
         return list;
     }
@@ -213,6 +219,7 @@ void Tf::createControls() {
     edtPrefix->setReadOnly(true);
     edtPrefix->setEnabled(false);
     edtPrefix->setFocusPolicy(Qt::NoFocus);
+    edtPrefix->setAccessibleName(QStringLiteral("Код страны +7"));
 
     edtPhone = new NumberEdit(p);
     edtPhone->setGeometry(65, 63, 211, 27);
@@ -233,7 +240,6 @@ void Tf::createControls() {
     LImage2->setGeometry(282, 3, 178, 127);
     LImage2->setPlacement(ListImage::Placement::Centered);
     LImage2->setImageList(&GL2);
-    LImage2->setAccessibleName(QStringLiteral("Логотип оператора"));
     LImage2->hide();
 
     Label3 =
@@ -401,6 +407,8 @@ void Tf::ClearInfo() {
     setHint(Label5, false);
     setHint(lblDate, false);
     LImage2->hide();
+    // Named after its operator only while it shows one.
+    LImage2->setAccessibleName({});
 }
 
 void Tf::setHint(QWidget* control, bool on) {

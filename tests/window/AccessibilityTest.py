@@ -2,9 +2,10 @@
 """What a screen reader gets from the real program.
 
 Starts the program on an X server and a D-Bus session of its own with the accessibility bus,
-types a number as a user would, and reads the window through AT-SPI: roles, names, the
-operator's text and logo, the captions' relations and the links' press action, which must open
-the link as a click does. Links go to a stand-in for the desktop's opener that writes them down.
+types as a user would, and reads the window through AT-SPI: the tree as the window shows it,
+roles, names, the operator's text and logo, the captions' relations and the links' press
+action, which must open the link as a click does. Links go to a stand-in for the desktop's
+opener that writes them down.
 
 Usage: AccessibilityTest.py PROGRAM. Exits 0 on success, 1 on a failed check, 77 when the
 machine lacks what the test needs.
@@ -20,8 +21,8 @@ import time
 
 SKIP = 77
 TIMEOUT = 60.0
-NUMBER = "9538400000"
-OPERATOR = 'ЗАО "Енисейтелеком"'
+NUMBER = "9160000000"
+OPERATOR = 'ОАО "Мобильные Телесистемы"'
 SITE = "http://www.kedr.example/"
 
 
@@ -166,19 +167,43 @@ def check(pyatspi, app, scratch):
         n["role"] == "text" and n["name"] == "Номер мобильного телефона" for n in tree(root)),
         TIMEOUT)
 
+    # The tree reads like the window: a frame named as the program, a panel in it, no frames
+    # for the lines drawn round groups of controls, and an empty value named by nothing.
+    frames = [child for child in root if child is not None]
+    if [(f.getRoleName(), f.name) for f in frames] != [("frame", "Сотоскоп")]:
+        raise Failure("the program's windows are %r" % [(f.getRoleName(), f.name) for f in frames])
+    nodes = tree(root)
+    roles = [n["role"] for n in nodes]
+    if roles.count("frame") != 1 or roles.count("panel") != 1 or "filler" in roles:
+        raise Failure("roles in the tree: %r" % sorted(roles))
+    for role, name, count in (("text", "Код страны +7", 1), ("label", "Номер телефона:", 1),
+                              ("image", "", 1)):
+        found = sum(1 for n in nodes if n["role"] == role and n["name"] == name)
+        if found != count:
+            raise Failure("%d %s named %r at start, expected %d" % (found, role, name, count))
+    focused = [n for n in nodes if n["node"].getState().contains(pyatspi.STATE_FOCUSED)]
+    if [n["name"] for n in focused] != ["Номер мобильного телефона"]:
+        raise Failure("focused at start: %r" % [n["name"] for n in focused])
+
     window = wait_for("the window on the X server", lambda: subprocess.run(
         ["xdotool", "search", "--onlyvisible", "--pid", str(app.pid)],
         capture_output=True, text=True).stdout.split(), TIMEOUT)[-1]
     subprocess.run(["xdotool", "windowfocus", "--sync", window], timeout=10, check=True)
-    subprocess.run(["xdotool", "type", "--delay", "30", NUMBER], timeout=20, check=True)
+
+    def type_text(text):
+        """Types over whatever the edit holds."""
+        subprocess.run(["xdotool", "key", "ctrl+a"], timeout=10, check=True)
+        subprocess.run(["xdotool", "type", "--delay", "30", text], timeout=20, check=True)
+
+    type_text(NUMBER)
 
     def shown():
         nodes = tree(root)
-        return nodes if any(n["name"] == "+7 953 840 0000" for n in nodes) else None
+        return nodes if any(n["name"] == "+7 916 000 0000" for n in nodes) else None
 
     nodes = wait_for("the number in groups", shown, TIMEOUT)
 
-    def only(role, name):
+    def only(role, name, nodes=nodes):
         matches = [n for n in nodes if n["role"] == role and n["name"] == name]
         if len(matches) != 1:
             seen = sorted({(n["role"], n["name"]) for n in nodes})
@@ -190,8 +215,8 @@ def check(pyatspi, app, scratch):
     only("image", OPERATOR)
 
     # Each caption labels its value, both ways round.
-    for caption, value in (("Номер телефона:", "+7 953 840 0000"), ("Оператор:", OPERATOR),
-                           ("Дата регистрации:", "08.10.2010"), ("Регион:", "Красноярский край")):
+    for caption, value in (("Номер телефона:", "+7 916 000 0000"), ("Оператор:", OPERATOR),
+                           ("Дата регистрации:", "03.06.2002"), ("Регион:", "Москва")):
         label_for = only("label", caption)["relations"].get(pyatspi.RELATION_LABEL_FOR)
         labelled_by = only("label", value)["relations"].get(pyatspi.RELATION_LABELLED_BY)
         if label_for != [value] or labelled_by != [caption]:
@@ -227,6 +252,13 @@ def check(pyatspi, app, scratch):
     operator_site = press("Официальный сайт Оператора", 2)[1]
     if operator_site == SITE or not operator_site.startswith("http"):
         raise Failure("the operator's link opened %r" % operator_site)
+
+    # A hidden logo keeps no name of the operator it last showed.
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], timeout=10, check=True)
+    type_text("9001234567")
+    wait_for("the unknown number", lambda: any(
+        n["name"] == "+7 9001234567" for n in tree(root)), TIMEOUT)
+    only("image", "", tree(root))
 
 
 if __name__ == "__main__":
