@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "AfterFirstPaint.h"
+#include "Announcer.h"
 #include "BuiltinLists.h"
 #include "Cp1251.h"
 #include "ErrorReporter.h"
@@ -30,6 +31,7 @@
 namespace {
 
 constexpr int kBannerPeriodMs = 30000;
+constexpr int kSettleMs = 500;
 constexpr int kKeyClickSound = 0;
 constexpr int kFoundSound = 2;
 constexpr QColor kGrey{128, 128, 128};
@@ -189,6 +191,11 @@ Tf::Tf(TfServices services, QWidget* parent)
     Timer1->setInterval(kBannerPeriodMs);
     connect(Timer1, &QTimer::timeout, this, &Tf::Timer1Timer);
     Timer1->start();
+    m_announcer = new Announcer(this);
+    m_settle = new QTimer(this);
+    m_settle->setSingleShot(true);
+    m_settle->setInterval(kSettleMs);
+    connect(m_settle, &QTimer::timeout, this, &Tf::announceAnswer);
     FormCreate();
 }
 
@@ -376,6 +383,23 @@ void Tf::loadDirectory() {
 void Tf::edtPhoneChange() {
     ClearInfo();
     btnStart->click();
+    m_settle->start();
+}
+
+// The number, operator and region, or the message, or the credits; an empty panel says nothing.
+void Tf::announceAnswer() {
+    QStringList parts;
+    if (img2->isVisibleTo(this)) {
+        parts = lblVersion->text().split(u'\n');
+    } else {
+        for (const QLabel* label : {lblPhone, lblOpsos, lblRegion}) {
+            parts.append(label->text());
+        }
+    }
+    parts.removeAll(QString());
+    if (!parts.isEmpty()) {
+        m_announcer->announce(parts.join(QStringLiteral(", ")));
+    }
 }
 
 void Tf::edtPhoneKeyDown() {

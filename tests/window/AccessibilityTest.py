@@ -5,7 +5,9 @@ Starts the program on an X server and a D-Bus session of its own with the access
 types as a user would, and reads the window through AT-SPI: the tree as the window shows it,
 roles, names, the operator's text and logo, the captions' relations and the links' press
 action, which must open the link as a click does. Links go to a stand-in for the desktop's
-opener that writes them down.
+opener that writes them down. It listens on the bus as a screen reader does for what the
+program announces: a notification that shows once the answer has settled, which readers speak
+without the focus leaving the edit.
 
 Usage: AccessibilityTest.py PROGRAM. Exits 0 on success, 1 on a failed check, 77 when the
 machine lacks what the test needs.
@@ -30,9 +32,19 @@ class Failure(Exception):
     pass
 
 
+def pump_events():
+    """Delivers the bus events that have arrived to the listeners, where there are any."""
+    if "gi.repository.GLib" not in sys.modules:
+        return
+    context = sys.modules["gi.repository.GLib"].MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
 def wait_for(what, probe, timeout):
     deadline = time.monotonic() + timeout
     while True:
+        pump_events()
         value = probe()
         if value:
             return value
@@ -162,6 +174,19 @@ def check(pyatspi, app, scratch):
                 return candidate
         return None
 
+    # What a reader would speak without the focus moving: notifications that show.
+    announced = []
+
+    def on_showing(event):
+        try:
+            if (event.detail1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION
+                    and event.host_application.get_process_id() == app.pid):
+                announced.append(event.source.name)
+        except Exception:  # a source that went away meanwhile
+            pass
+
+    pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+
     root = wait_for("the program on the accessibility bus", application, TIMEOUT)
     wait_for("the number edit", lambda: any(
         n["role"] == "text" and n["name"] == "Номер мобильного телефона" for n in tree(root)),
@@ -190,12 +215,20 @@ def check(pyatspi, app, scratch):
         capture_output=True, text=True).stdout.split(), TIMEOUT)[-1]
     subprocess.run(["xdotool", "windowfocus", "--sync", window], timeout=10, check=True)
 
-    def type_text(text):
-        """Types over whatever the edit holds."""
+    def type_text(text, expected):
+        """Types over whatever the edit holds, and waits for the one announcement that the
+        typing brings, however fast it was."""
+        del announced[:]
         subprocess.run(["xdotool", "key", "ctrl+a"], timeout=10, check=True)
         subprocess.run(["xdotool", "type", "--delay", "30", text], timeout=20, check=True)
+        wait_for("an announcement after typing %r" % text, lambda: announced, TIMEOUT)
+        # Long enough for a second one to arrive, were there one per keystroke.
+        time.sleep(1.5)
+        pump_events()
+        if announced != [expected]:
+            raise Failure("typing %r announced %r, expected %r" % (text, announced, expected))
 
-    type_text(NUMBER)
+    type_text(NUMBER, "+7 916 000 0000, %s, Москва" % OPERATOR)
 
     def shown():
         nodes = tree(root)
@@ -253,12 +286,13 @@ def check(pyatspi, app, scratch):
     if operator_site == SITE or not operator_site.startswith("http"):
         raise Failure("the operator's link opened %r" % operator_site)
 
-    # A hidden logo keeps no name of the operator it last showed.
+    # The other answers are announced as well. A hidden logo keeps no name of the operator it
+    # last showed.
     subprocess.run(["xdotool", "windowfocus", "--sync", window], timeout=10, check=True)
-    type_text("9001234567")
-    wait_for("the unknown number", lambda: any(
-        n["name"] == "+7 9001234567" for n in tree(root)), TIMEOUT)
+    type_text("9001234567", "+7 9001234567, Неизвестный оператор (или некорректный номер телефона)")
     only("image", "", tree(root))
+    type_text("123", "Указан некорректный номер телефона")
+    type_text("author", "(с) Кедров, Игорь Валентинович, kedrov@kedr.example")
 
 
 if __name__ == "__main__":

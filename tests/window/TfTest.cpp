@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "Announcer.h"
 #include "BitmapList.h"
 #include "BuiltinLists.h"
 #include "Cp1251.h"
@@ -179,6 +180,7 @@ class TfTest : public QObject {
     void linkRowDecidesLinksAndLogo_data();
     void linkRowDecidesLinksAndLogo();
     void hintsOnlyAfterFoundOrCredits();
+    void answerIsAnnouncedOnceSettled();
     void keyClickComesBeforeTheLookupAndIsCutOff();
     void everyKeyClicksChangesLookUp();
     void editHoldsAtMostTwentyCharacters();
@@ -560,6 +562,36 @@ void TfTest::hintsOnlyAfterFoundOrCredits() {
         QCOMPARE(m_c->Label5->toolTip(), step.on ? hint : QString());
         QCOMPARE(m_c->lblDate->toolTip(), step.on ? hint : QString());
     }
+}
+
+// Typing fast is answered once, after the text has rested, with what the panel shows; an
+// emptied edit shows nothing, and nothing is said.
+void TfTest::answerIsAnnouncedOnceSettled() {
+    auto* announcer = m_tf->findChild<Announcer*>();
+    QVERIFY(announcer);
+    QSignalSpy announced(announcer, &Announcer::announced);
+    const struct {
+        QString text;
+        QString spoken;
+    } answers[] = {
+        {u"9538400000"_qs, u"+7 953 840 0000, ЗАО \"Енисейтелеком\", Красноярский край"_qs},
+        {u"9001234567"_qs,
+         u"+7 9001234567, Неизвестный оператор (или некорректный номер телефона)"_qs},
+        {u"12345"_qs, u"Указан некорректный номер телефона"_qs},
+        {u"author"_qs, u"(\u0441) Кедров, Игорь Валентинович, kedrov@kedr.example"_qs},
+    };
+    for (const auto& [text, spoken] : answers) {
+        announced.clear();
+        type(text);
+        QCOMPARE(announced.size(), 0);
+        QVERIFY(announced.wait(2000));
+        QCOMPARE(announced.front().front().toString(), spoken);
+    }
+    QTest::qWait(700);
+    QCOMPARE(announced.size(), 1);
+
+    m_c->edtPhone->clear();
+    QVERIFY(!announced.wait(700));
 }
 
 void TfTest::keyClickComesBeforeTheLookupAndIsCutOff() {
