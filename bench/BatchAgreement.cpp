@@ -12,11 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "BatchLookup.h"
 #include "BuiltinLists.h"
 #include "Cp1251.h"
 #include "Directory.h"
+#include "DirectoryAnswers.h"
 #include "GeneratedTexts.h"
+#include "LinePump.h"
 #include "NumberOrder.h"
 #include "RangeIndex.h"
 #include "ReferenceScan.h"
@@ -35,8 +36,8 @@ int main() {
     Directory d;
     d.LoadRanges(lists);
     d.LoadLinks(lists);
-    const RangeIndex index(rangeBounds(d));
-    const std::vector<int> linkRows = firstLinkRows(d);
+    const RangeIndex index(rangeBounds(d.tables()));
+    const std::vector<int> linkRows = firstLinkRows(d.tables());
 
     std::vector<std::string> numbers;
     for (int row = 0; row < d.rangeCount(); ++row) {
@@ -81,8 +82,8 @@ int main() {
     }
     std::istringstream in(input);
     std::ostringstream out;
-    BatchLookup batch(d);
-    batch.lookUpLines(in, out);
+    const DirectoryAnswers source(directory::Tables::loaded(lists));
+    answerLines(*source.answerer(Format::Tsv), in, out);
     std::istringstream answers(out.str());
     std::size_t textDifferences = 0;
     std::string answer;

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "AllocationCounter.h"
-#include "BatchLookup.h"
 #include "BuiltinLists.h"
-#include "Directory.h"
+#include "DirectoryAnswers.h"
 #include "GeneratedRegistry.h"
 #include "GeneratedTexts.h"
+#include "LinePump.h"
 #include "Registry.h"
+#include "RegistryAnswers.h"
 
 namespace {
 
@@ -51,11 +52,8 @@ const std::string& generatedInput() {
 // A million texts through the batch lookup, one line each, on one thread: reading, the
 // lookup and the answers, without the terminal or the disk.
 void BM_BatchLookup(benchmark::State& state) {
-    directory::Directory d;
-    const directory::StringList lists = directory::builtinLists();
-    d.LoadRanges(lists);
-    d.LoadLinks(lists);
-    BatchLookup batch(d);
+    const DirectoryAnswers source(directory::Tables::loaded(directory::builtinLists()));
+    const std::unique_ptr<Answerer> answerer = source.answerer(Format::Tsv);
     const std::string& input = generatedInput();
     CountingSink sink;
     std::ostream out(&sink);
@@ -63,7 +61,7 @@ void BM_BatchLookup(benchmark::State& state) {
     for (auto _ : state) {
         std::istringstream in(input);
         const std::size_t before = allocationCount();
-        batch.lookUpLines(in, out);
+        answerLines(*answerer, in, out);
         allocations += allocationCount() - before;
     }
     state.SetItemsProcessed(state.iterations() * kTexts);
@@ -91,15 +89,16 @@ BENCHMARK(BM_RegistryRead)->Arg(17'000)->Arg(170'000)->Unit(benchmark::kMillisec
 // The million texts answered from a 17,000-row registry, as BM_BatchLookup does from the
 // built-in directory.
 void BM_RegistryLookup(benchmark::State& state) {
-    registry::Registry registry;
-    registry.read(generatedRegistry(17'000));
-    BatchLookup batch(registry.rows());
+    auto registry = std::make_shared<registry::Registry>();
+    benchmark::DoNotOptimize(registry->read(generatedRegistry(17'000)).loaded);
+    const RegistryAnswers source(std::move(registry));
+    const std::unique_ptr<Answerer> answerer = source.answerer(Format::Tsv);
     const std::string& input = generatedInput();
     CountingSink sink;
     std::ostream out(&sink);
     for (auto _ : state) {
         std::istringstream in(input);
-        batch.lookUpLines(in, out);
+        answerLines(*answerer, in, out);
     }
     state.SetItemsProcessed(state.iterations() * kTexts);
 }

@@ -165,9 +165,9 @@ void BM_RegexExtract(benchmark::State& state) {
     std::string field;
     const std::string_view line = builtinLists().at(0)->lines.back();
     measureHelper(state, [&] {
-        pre.RegexExtract(directory::patterns::kNumber, directory::patterns::kNumberReplacement,
-                         kTyped, number);
-        pre.RegexExtract(R"(^\d{3};\d{7};\d{7};.+?;(.+?);)", R"(\1)", line, field);
+        swallow(pre.RegexExtract(directory::patterns::kNumber,
+                                 directory::patterns::kNumberReplacement, kTyped, number));
+        swallow(pre.RegexExtract(R"(^\d{3};\d{7};\d{7};.+?;(.+?);)", R"(\1)", line, field));
         benchmark::DoNotOptimize(number);
         benchmark::DoNotOptimize(field);
     });
@@ -178,8 +178,8 @@ void BM_RegexReplace(benchmark::State& state) {
     directory::PerlRegEx pre;
     std::string grouped;
     measureHelper(state, [&] {
-        pre.RegexReplace("9123456789", directory::patterns::kGrouping,
-                         directory::patterns::kGroupingReplacement, grouped);
+        swallow(pre.RegexReplace("9123456789", directory::patterns::kGrouping,
+                                 directory::patterns::kGroupingReplacement, grouped));
         benchmark::DoNotOptimize(grouped);
     });
 }

@@ -43,9 +43,9 @@ Classes classify(int c) {
     k.space = c == ' ' || (c >= '\t' && c <= '\r');
     k.digit = c >= '0' && c <= '9';
     k.xdigit = k.digit || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    k.alpha = cp1251IsLetter(b);
-    k.upper = k.alpha && cp1251ToLower(b) != b;
-    k.lower = k.alpha && cp1251ToUpper(b) != b;
+    k.alpha = text::cp1251IsLetter(b);
+    k.upper = k.alpha && text::cp1251ToLower(b) != b;
+    k.lower = k.alpha && text::cp1251ToUpper(b) != b;
     k.cntrl = c < 0x20 || c == 0x7F || c == 0x98;
     k.print = !k.cntrl;
     k.graph = k.print && c != ' ' && c != 0xA0;
@@ -57,8 +57,8 @@ std::array<unsigned char, kCharTablesLength> build() {
     for (int c = 0; c < 256; ++c) {
         const auto b = static_cast<unsigned char>(c);
         const Classes k = classify(c);
-        t[kLowerOffset + c] = cp1251ToLower(b);
-        t[kFlipOffset + c] = k.lower ? cp1251ToUpper(b) : cp1251ToLower(b);
+        t[kLowerOffset + c] = text::cp1251ToLower(b);
+        t[kFlipOffset + c] = k.lower ? text::cp1251ToUpper(b) : text::cp1251ToLower(b);
         const auto set = [&t, c](std::size_t cls) {
             t[kBitsOffset + cls + c / 8] |= static_cast<unsigned char>(1u << (c & 7));
         };

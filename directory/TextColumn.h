@@ -2,12 +2,10 @@
 
 #include <array>
 #include <cstddef>
-#include <functional>
-#include <iterator>
-#include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
+
+#include "TextPool.h"
 
 namespace directory {
 
@@ -54,10 +52,7 @@ class TextColumn {
     };
 
     // Empty for a row never assigned.
-    TextRef operator[](std::size_t row) const {
-        const std::string* text = m_rows[row];
-        return TextRef(text != nullptr ? std::string_view(*text) : std::string_view());
-    }
+    TextRef operator[](std::size_t row) const { return TextRef(m_rows[row]); }
     Row operator[](std::size_t row) { return Row(*this, row); }
 
     // A longer value keeps its first N characters.
@@ -66,21 +61,17 @@ class TextColumn {
         // Lists run in groups of one operator and region: the row above usually has the text
         // already, and a reload usually finds it in the row itself.
         for (const std::size_t at : {row, row - 1}) {
-            if (at < Rows && m_rows[at] != nullptr && *m_rows[at] == value) {
+            if (at < Rows && m_rows[at] == value) {
                 m_rows[row] = m_rows[at];
                 return;
             }
         }
-        auto text = m_texts.find(value);
-        if (text == m_texts.end()) {
-            // A column loaded again and again with other lists would otherwise keep every
-            // text it ever held.
-            if (m_texts.size() >= 2 * Rows) {
-                dropUnused();
-            }
-            text = m_texts.emplace(value).first;
+        // A column loaded again and again with other lists would otherwise keep every text it
+        // ever held.
+        if (m_texts.size() >= 2 * Rows) {
+            dropUnused();
         }
-        m_rows[row] = &*text;
+        m_rows[row] = m_texts.keep(value);
     }
 
     // How many distinct texts the column holds.
@@ -88,22 +79,15 @@ class TextColumn {
 
   private:
     void dropUnused() {
-        const std::unordered_set<const std::string*> used(m_rows.begin(), m_rows.end());
-        for (auto text = m_texts.begin(); text != m_texts.end();) {
-            text = used.contains(&*text) ? std::next(text) : m_texts.erase(text);
+        text::TextPool used;
+        for (std::string_view& row : m_rows) {
+            row = used.keep(row);
         }
+        m_texts = std::move(used);
     }
 
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const noexcept {
-            return std::hash<std::string_view>{}(text);
-        }
-    };
-
-    std::array<const std::string*, Rows> m_rows{};
-    // Node-based, so a text keeps its address while others are added.
-    std::unordered_set<std::string, Hash, std::equal_to<>> m_texts;
+    std::array<std::string_view, Rows> m_rows{};
+    text::TextPool m_texts;
 };
 
 }  // namespace directory

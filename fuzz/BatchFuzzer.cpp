@@ -7,10 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "BatchLookup.h"
 #include "BuiltinLists.h"
 #include "Cp1251.h"
+#include "DirectoryAnswers.h"
 #include "FuzzCheck.h"
+#include "LinePump.h"
 #include "ReferenceScan.h"
 
 namespace {
@@ -23,8 +24,10 @@ directory::Directory* loadedDirectory() {
     return dir;
 }
 
-BatchLookup& Batch() {
-    static BatchLookup* batch = new BatchLookup(*loadedDirectory());
+Answerer& Batch() {
+    static const DirectoryAnswers* source =
+        new DirectoryAnswers(directory::Tables::loaded(directory::builtinLists()));
+    static Answerer* batch = source->answerer(Format::Tsv).release();
     return *batch;
 }
 
@@ -53,12 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string input(reinterpret_cast<const char*>(data), size);
 
     // Every byte of the code page survives the way out and back in.
-    require(directory::cp1251FromUtf8(directory::utf8FromCp1251(input)) == input,
+    require(text::cp1251FromUtf8(text::utf8FromCp1251(input)) == input,
             "the code page round-trips through UTF-8");
 
     std::istringstream in(input);
     std::ostringstream out;
-    Batch().lookUpLines(in, out);
+    answerLines(Batch(), in, out);
     const std::string answers = out.str();
 
     const auto lines = static_cast<std::size_t>(std::count(input.begin(), input.end(), '\n')) +

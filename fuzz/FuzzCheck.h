@@ -23,7 +23,7 @@ inline bool isDigits(std::string_view text) {
 }
 
 // The helpers trim codes 0 to 32 from both ends of what they extract.
-inline bool isBlank(char c) {
+inline bool isSpaceOrControl(char c) {
     return static_cast<unsigned char>(c) <= 32;
 }
 

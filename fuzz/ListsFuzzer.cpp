@@ -36,8 +36,8 @@ std::string expand(std::string_view input) {
     return text;
 }
 
-bool trimmed(std::string_view value) {
-    return value.empty() || !isBlank(value.front());
+bool isTrimmed(std::string_view value) {
+    return value.empty() || !isSpaceOrControl(value.front());
 }
 
 // A number field is the code alone or the code and seven digits; nothing else is stored.
@@ -61,8 +61,8 @@ void checkRanges(const directory::Directory& dir, std::size_t lines) {
                         t.RegDate[i].empty(),
                     "a malformed first bound leaves the rest of the row empty");
         }
-        require(trimmed(t.Opsos[i].view()) && trimmed(t.Region[i].view()) &&
-                    trimmed(t.RegDate[i].view()),
+        require(isTrimmed(t.Opsos[i].view()) && isTrimmed(t.Region[i].view()) &&
+                    isTrimmed(t.RegDate[i].view()),
                 "names and dates are stored trimmed");
     }
 }
@@ -73,8 +73,8 @@ void checkLinks(const directory::Directory& dir, std::size_t lines) {
     require(count == std::min<std::size_t>(lines, directory::kLinkCapacity),
             "every line is a link row, up to the capacity");
     for (std::size_t i = 0; i < count; ++i) {
-        require(trimmed(t.LinkName[i].view()) && trimmed(t.Link1[i].view()) &&
-                    trimmed(t.Link2[i].view()) && trimmed(t.LogoIndex[i].view()),
+        require(isTrimmed(t.LinkName[i].view()) && isTrimmed(t.Link1[i].view()) &&
+                    isTrimmed(t.Link2[i].view()) && isTrimmed(t.LogoIndex[i].view()),
                 "link fields are stored trimmed");
     }
 }

@@ -44,13 +44,16 @@ constexpr std::string_view kLimit = "(*LIMIT_MATCH=10000)";
 constexpr std::string_view kUntouched = "\x01untouched";
 
 struct Answers {
+    bool replacedOk = false;
     std::string replaced{kUntouched};
     bool found = false;
+    bool extractedOk = false;
     std::string extracted{kUntouched};
 };
 
 bool operator==(const Answers& a, const Answers& b) {
-    return a.replaced == b.replaced && a.found == b.found && a.extracted == b.extracted;
+    return a.replacedOk == b.replacedOk && a.replaced == b.replaced && a.found == b.found &&
+           a.extractedOk == b.extractedOk && a.extracted == b.extracted;
 }
 
 }  // namespace
@@ -68,19 +71,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // to call; a fresh engine, called in another order, must answer the same.
     static directory::PerlRegEx kept;
     Answers a;
-    kept.RegexReplace(p.subject, p.pattern, p.replacement, a.replaced);
+    a.replacedOk = kept.RegexReplace(p.subject, p.pattern, p.replacement, a.replaced).ok();
     a.found = kept.RegexTest(p.subject, p.pattern);
-    kept.RegexExtract(p.pattern, p.replacement, p.subject, a.extracted);
+    a.extractedOk = kept.RegexExtract(p.pattern, p.replacement, p.subject, a.extracted).ok();
 
     directory::PerlRegEx fresh;
     Answers b;
-    fresh.RegexExtract(p.pattern, p.replacement, p.subject, b.extracted);
+    b.extractedOk = fresh.RegexExtract(p.pattern, p.replacement, p.subject, b.extracted).ok();
     b.found = fresh.RegexTest(p.subject, p.pattern);
-    fresh.RegexReplace(p.subject, p.pattern, p.replacement, b.replaced);
+    b.replacedOk = fresh.RegexReplace(p.subject, p.pattern, p.replacement, b.replaced).ok();
     require(a == b, "a fresh engine answers as the kept one");
+    require(
+        (a.replacedOk || a.replaced == kUntouched) && (a.extractedOk || a.extracted == kUntouched),
+        "a failed helper leaves the caller's variable as it was");
 
     if (a.extracted != kUntouched && !a.extracted.empty()) {
-        require(!isBlank(a.extracted.front()) && !isBlank(a.extracted.back()),
+        require(!isSpaceOrControl(a.extracted.front()) && !isSpaceOrControl(a.extracted.back()),
                 "an extraction is trimmed");
     }
     // Extract and test share their options: no match for one is no match for the other.

@@ -9,9 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "BatchLookup.h"
 #include "FuzzCheck.h"
+#include "LinePump.h"
+#include "NumberReader.h"
 #include "Registry.h"
+#include "RegistryAnswers.h"
 
 namespace {
 
@@ -24,11 +26,11 @@ std::string neighbour(const std::string& number, int step) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    registry::Registry registry;
-    const registry::FileReport report = registry.read(bytes);
-    const std::vector<registry::Row>& rows = registry.rows();
+    auto registry = std::make_shared<registry::Registry>();
+    const registry::FileReport report = registry->read(bytes);
+    const std::vector<registry::Row>& rows = registry->rows();
 
-    require((report.status == registry::Status::Loaded) == (report.loaded > 0),
+    require((report.outcome == registry::Outcome::Loaded) == (report.loaded > 0),
             "loaded exactly when a row was read");
     require(rows.size() == report.loaded, "every row read is handed back");
     require(report.outsideMobile <= report.loaded, "rows outside 9xx are among those loaded");
@@ -71,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::istringstream in(input);
     std::ostringstream out;
-    BatchLookup batch(rows, Format::Jsonl);
-    batch.lookUpLines(in, out);
+    const RegistryAnswers source(registry);
+    answerLines(*source.answerer(Format::Jsonl), in, out);
     const std::string answers = out.str();
     require(validUtf8(answers), "answers are UTF-8");
     std::istringstream lines_(answers);

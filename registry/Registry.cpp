@@ -13,7 +13,10 @@
 #include <optional>
 #include <utility>
 
+#include "Blanks.h"
 #include "Cp1251.h"
+#include "Status.h"
+#include "Utf8.h"
 
 namespace registry {
 namespace {
@@ -22,42 +25,22 @@ enum Column { kCode, kFrom, kTo, kOperator, kRegion, kTerritory, kTaxNumber, kCo
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
+using text::isBlank;
 
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && isBlank(s.front())) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && (isBlank(s.back()) || s.back() == '\r')) {
+// A field's text: without the blanks around it, nor the CR of a CR LF line end.
+std::string_view fieldText(std::string_view s) {
+    if (s.ends_with('\r')) {
         s.remove_suffix(1);
     }
-    return s;
+    return text::trimmed(s);
+}
+
+bool isDigits(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool isDigits(std::string_view s, std::size_t count) {
-    return s.size() == count &&
-           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// A file that says it is UTF-8 but holds a broken byte: the byte becomes U+FFFD, the rest
-// stays as written.
-std::string repairedUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        char32_t cp = 0;
-        const std::size_t len = directory::utf8Char(text.substr(i), cp);
-        if (len == 0) {
-            out.append("\xEF\xBF\xBD");
-            ++i;
-        } else {
-            out.append(text.substr(i, len));
-            i += len;
-        }
-    }
-    return out;
+    return s.size() == count && isDigits(s);
 }
 
 // A value as a reason may quote it: short, on one line.
@@ -69,7 +52,7 @@ std::string shown(std::string_view value) {
            (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) {
         --end;
     }
-    std::string s = repairedUtf8(value.substr(0, end));
+    std::string s = text::repairedUtf8(value.substr(0, end));
     std::replace_if(
         s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, '?');
     return "'" + s + (end < value.size() ? "...'" : "'");
@@ -79,16 +62,16 @@ std::string shown(std::string_view value) {
 // Ё as Е; a name we do not know is a column we do not read.
 std::optional<Column> columnOf(std::string_view utf8Name) {
     std::string name;
-    for (const char c : directory::cp1251FromUtf8(utf8Name)) {
+    for (const char c : text::cp1251FromUtf8(utf8Name)) {
         if (isBlank(c)) {
             continue;
         }
-        const auto lower = directory::cp1251ToLower(static_cast<unsigned char>(c));
+        const auto lower = text::cp1251ToLower(static_cast<unsigned char>(c));
         name.push_back(lower == 0xB8 ? '\xE5' : static_cast<char>(lower));  // ё
     }
-    const auto is = [&](std::string_view utf8) { return name == directory::cp1251FromUtf8(utf8); };
+    const auto is = [&](std::string_view utf8) { return name == text::cp1251FromUtf8(utf8); };
     const auto has = [&](std::string_view utf8) {
-        return name.find(directory::cp1251FromUtf8(utf8)) != std::string::npos;
+        return name.find(text::cp1251FromUtf8(utf8)) != std::string::npos;
     };
     if (has("def") || has("abc") || has("авс") || is("код")) {
         return kCode;
@@ -105,7 +88,7 @@ std::optional<Column> columnOf(std::string_view utf8Name) {
     if (is("регион")) {
         return kRegion;
     }
-    if (name.starts_with(directory::cp1251FromUtf8("территория"))) {
+    if (name.starts_with(text::cp1251FromUtf8("территория"))) {
         return kTerritory;
     }
     if (is("инн")) {
@@ -149,7 +132,7 @@ class Records {
             } else {
                 const std::string_view rest = m_text.substr(start, lineEnd - start);
                 const std::size_t end = std::min(rest.find(';'), rest.size());
-                value = trimmed(rest.substr(0, end));
+                value = fieldText(rest.substr(0, end));
                 m_pos = start + end;
             }
             fields.push_back(value);
@@ -203,9 +186,9 @@ class Records {
             }
             if (built != nullptr) {
                 built->append(m_text.substr(pos, quote - pos));
-                value = trimmed(*built);
+                value = fieldText(*built);
             } else {
-                value = trimmed(m_text.substr(from, quote - from));
+                value = fieldText(m_text.substr(from, quote - from));
             }
             const std::string_view inside = m_text.substr(from, quote - from);
             m_line += static_cast<std::size_t>(std::count(inside.begin(), inside.end(), '\n'));
@@ -228,65 +211,121 @@ class Records {
     std::deque<std::string> m_unquoted;
 };
 
-constexpr std::size_t kChunk = 64 * 1024;
+}  // namespace
+
+namespace {
+
+// The file's text as UTF-8: as it stands when it is (with its byte-order mark dropped), else
+// converted from Windows-1251.
+struct Decoded {
+    std::string_view text;
+    // Said to be UTF-8 by its mark: the texts kept are checked one by one as they are kept,
+    // which spares a pass over the whole file.
+    bool checkTexts = false;
+    std::string converted;
+};
+
+void decode(std::string_view bytes, Decoded& out) {
+    out.text = bytes;
+    if (out.text.starts_with(kBom)) {
+        out.text.remove_prefix(kBom.size());
+        out.checkTexts = true;
+    } else if (!text::isUtf8(out.text)) {
+        out.converted = text::utf8FromCp1251(out.text);
+        out.text = out.converted;
+    }
+}
+
+// Where each column stands in a record. Without a header the columns stand in the published
+// order, with or without the last two.
+struct ColumnMap {
+    std::array<std::size_t, kColumnCount> at = {0, 1, 2, 4, 5, 6, 7};
+    // The header's field count, which every row must have; 0 without a header: six or eight.
+    std::size_t fieldCount = 0;
+};
+
+// A first record that is not a row: a header, unless its first field is empty or a number.
+bool isHeader(const std::vector<std::string_view>& fields) {
+    return !fields[0].empty() && !isDigits(fields[0]);
+}
+
+Result<ColumnMap> readHeader(const std::vector<std::string_view>& fields, std::size_t line) {
+    ColumnMap map;
+    map.fieldCount = fields.size();
+    std::array<bool, kColumnCount> found{};
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (const std::optional<Column> c = columnOf(fields[i]); c && !found[*c]) {
+            found[*c] = true;
+            map.at[*c] = i;
+        }
+    }
+    for (const Column c : {kCode, kFrom, kTo, kOperator, kRegion}) {
+        if (!found[c]) {
+            return Status::error("line " + std::to_string(line) + ": the header has no column '" +
+                                 std::string(kColumnNames[c]) + "'");
+        }
+    }
+    for (const Column c : {kTerritory, kTaxNumber}) {
+        if (!found[c]) {
+            map.at[c] = map.fieldCount;  // absent: read as empty
+        }
+    }
+    return map;
+}
+
+// Why a record cannot be a row, if it cannot.
+std::optional<std::string> rowProblem(const std::vector<std::string_view>& fields,
+                                      const ColumnMap& map) {
+    if (map.fieldCount != 0 ? fields.size() != map.fieldCount
+                            : fields.size() != 6 && fields.size() != 8) {
+        return std::to_string(fields.size()) + " fields, expected " +
+               (map.fieldCount != 0 ? std::to_string(map.fieldCount) : std::string("6 or 8"));
+    }
+    const std::string_view code = fields[map.at[kCode]];
+    const std::string_view from = fields[map.at[kFrom]];
+    const std::string_view to = fields[map.at[kTo]];
+    if (!isDigits(code, 3)) {
+        return "code " + shown(code) + " is not 3 digits";
+    }
+    if (!isDigits(from, 7)) {
+        return "from " + shown(from) + " is not 7 digits";
+    }
+    if (!isDigits(to, 7)) {
+        return "to " + shown(to) + " is not 7 digits";
+    }
+    if (from > to) {
+        return "from " + std::string(from) + " is after to " + std::string(to);
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
 std::string_view Registry::keep(std::string_view text, bool mayBeBroken) {
-    if (text.empty()) {
-        return {};
-    }
-    if (const auto it = m_kept.find(text); it != m_kept.end()) {
-        return *it;
-    }
     std::string repaired;
-    if (mayBeBroken && !directory::isUtf8(text)) {
-        repaired = repairedUtf8(text);
+    if (mayBeBroken && !text::isUtf8(text)) {
+        repaired = text::repairedUtf8(text);
         text = repaired;
     }
-    if (text.size() > m_room) {
-        m_room = std::max(kChunk, text.size());
-        // Not zeroed: only what is written is touched.
-        m_chunks.emplace_back(new char[m_room]);
-        m_free = m_chunks.back().get();
-    }
-    std::memcpy(m_free, text.data(), text.size());
-    const std::string_view kept(m_free, text.size());
-    m_free += text.size();
-    m_room -= text.size();
-    m_kept.insert(kept);
-    return kept;
+    return m_texts.keep(text);
 }
 
 FileReport Registry::read(std::string_view bytes) {
-    std::vector<Row>& rows = m_rows;
     FileReport report;
     if (bytes.find('\0') != std::string_view::npos) {
-        report.status = Status::NotText;
+        report.outcome = Outcome::NotText;
         report.error = "not a text file";
         return report;
     }
-    std::string converted;
-    std::string_view text = bytes;
-    bool checkTexts = false;
-    if (text.starts_with(kBom)) {
-        // Said to be UTF-8: the texts kept are checked one by one as they are kept, which
-        // spares a pass over the whole file.
-        text.remove_prefix(kBom.size());
-        checkTexts = true;
-    } else if (!directory::isUtf8(text)) {
-        converted = directory::utf8FromCp1251(text);
-        text = converted;
-    }
+    Decoded decoded;
+    decode(bytes, decoded);
+    const std::string_view text = decoded.text;
 
-    // Without a header the columns stand in the published order, with or without the last two.
-    std::array<std::size_t, kColumnCount> at = {0, 1, 2, 4, 5, 6, 7};
-    std::size_t fieldCount = 0;  // 0: six or eight
-
-    const std::size_t firstRow = rows.size();
+    const std::size_t firstRow = m_rows.size();
     // One row a line at most: the rows are placed once, not moved as they grow.
-    rows.reserve(rows.size() +
-                 static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    m_rows.reserve(m_rows.size() +
+                   static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    ColumnMap map;
     Records records(text);
     std::vector<std::string_view> fields;
     std::size_t line = 0;
@@ -296,81 +335,42 @@ FileReport Registry::read(std::string_view bytes) {
                         [](std::string_view f) { return f.empty(); })) {
             continue;  // a blank line, or one a spreadsheet left with only separators
         }
-        if (std::exchange(first, false) && !fields[0].empty() &&
-            !std::all_of(fields[0].begin(), fields[0].end(),
-                         [](char c) { return c >= '0' && c <= '9'; })) {
-            fieldCount = fields.size();
-            std::array<bool, kColumnCount> found{};
-            for (std::size_t i = 0; i < fields.size(); ++i) {
-                if (const std::optional<Column> c = columnOf(fields[i]); c && !found[*c]) {
-                    found[*c] = true;
-                    at[*c] = i;
-                }
+        if (std::exchange(first, false) && isHeader(fields)) {
+            Result<ColumnMap> header = readHeader(fields, line);
+            if (!header) {
+                report.outcome = Outcome::BadHeader;
+                report.error = header.status().message();
+                return report;
             }
-            for (const Column c : {kCode, kFrom, kTo, kOperator, kRegion}) {
-                if (!found[c]) {
-                    report.status = Status::BadHeader;
-                    report.error = "line " + std::to_string(line) + ": the header has no column '" +
-                                   std::string(kColumnNames[c]) + "'";
-                    return report;
-                }
-            }
-            for (const Column c : {kTerritory, kTaxNumber}) {
-                if (!found[c]) {
-                    at[c] = fieldCount;  // absent: read as empty
-                }
-            }
+            map = *header;
             continue;
         }
-
-        const auto skip = [&](std::string reason) {
-            report.skipped.push_back({line, std::move(reason)});
-        };
-        if (fieldCount != 0 ? fields.size() != fieldCount
-                            : fields.size() != 6 && fields.size() != 8) {
-            skip(std::to_string(fields.size()) + " fields, expected " +
-                 (fieldCount != 0 ? std::to_string(fieldCount) : std::string("6 or 8")));
-            continue;
-        }
-        const std::string_view code = fields[at[kCode]];
-        const std::string_view from = fields[at[kFrom]];
-        const std::string_view to = fields[at[kTo]];
-        if (!isDigits(code, 3)) {
-            skip("code " + shown(code) + " is not 3 digits");
-            continue;
-        }
-        if (!isDigits(from, 7)) {
-            skip("from " + shown(from) + " is not 7 digits");
-            continue;
-        }
-        if (!isDigits(to, 7)) {
-            skip("to " + shown(to) + " is not 7 digits");
-            continue;
-        }
-        if (from > to) {
-            skip("from " + std::string(from) + " is after to " + std::string(to));
+        if (std::optional<std::string> problem = rowProblem(fields, map)) {
+            report.skipped.push_back({line, std::move(*problem)});
             continue;
         }
         const auto kept = [&](Column c) {
-            return at[c] < fields.size() ? keep(fields[at[c]], checkTexts) : std::string_view();
+            return map.at[c] < fields.size() ? keep(fields[map.at[c]], decoded.checkTexts)
+                                             : std::string_view();
         };
+        const std::string_view code = fields[map.at[kCode]];
         if (code[0] != '9') {
             ++report.outsideMobile;
         }
-        Row& row = rows.emplace_back();
-        row.from.append(code).append(from);
-        row.to.append(code).append(to);
+        Row& row = m_rows.emplace_back();
+        row.from.append(code).append(fields[map.at[kFrom]]);
+        row.to.append(code).append(fields[map.at[kTo]]);
         row.operatorName = kept(kOperator);
         row.region = kept(kRegion);
         row.territory = kept(kTerritory);
         row.taxNumber = kept(kTaxNumber);
     }
-    report.loaded = rows.size() - firstRow;
+    report.loaded = m_rows.size() - firstRow;
     if (report.loaded == 0) {
-        report.status = Status::NoRows;
+        report.outcome = Outcome::NoRows;
         report.error = "no row could be read";
     } else {
-        report.status = Status::Loaded;
+        report.outcome = Outcome::Loaded;
     }
     return report;
 }
@@ -378,7 +378,7 @@ FileReport Registry::read(std::string_view bytes) {
 FileReport Registry::readFile(const std::string& path) {
     FileReport report;
     const auto refuse = [&](int error) {
-        report.status = Status::CannotOpen;
+        report.outcome = Outcome::CannotOpen;
         report.error = std::strerror(error);
         return report;
     };

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
+
+#include "TextPool.h"
 
 namespace registry {
 
@@ -32,7 +32,8 @@ struct Problem {
     friend bool operator==(const Problem&, const Problem&) = default;
 };
 
-enum class Status {
+// How reading one file ended.
+enum class Outcome {
     Loaded,      // at least one row was read
     CannotOpen,  // the file could not be opened or read
     NotText,     // binary data: a picture, a spreadsheet, UTF-16
@@ -40,10 +41,10 @@ enum class Status {
     NoRows,      // text, but not one row could be read
 };
 
-// What reading one file gave. Rows are added only when the status is Loaded.
+// What reading one file gave. Rows are added only when the outcome is Loaded.
 struct FileReport {
-    Status status = Status::NoRows;
-    // Why the file was refused, for any status but Loaded.
+    Outcome outcome = Outcome::NoRows;
+    // Why the file was refused, for any outcome but Loaded.
     std::string error;
     std::vector<Problem> skipped;
     std::size_t loaded = 0;
@@ -51,9 +52,8 @@ struct FileReport {
     std::size_t outsideMobile = 0;
 };
 
-// The rows of the registry files read so far, in file order, and the texts they point to.
-// Each distinct text is kept once: a registry repeats a few hundred names over thousands of
-// rows, and the memory a process touches is much of its start-up time.
+// The rows of the registry files read so far, in file order, and the texts they point to, each
+// distinct text kept once. Moving a registry leaves its rows' texts where they are.
 class Registry {
   public:
     // Reads the semicolon-separated registry from its bytes (UTF-8 with or without a
@@ -69,10 +69,7 @@ class Registry {
     std::string_view keep(std::string_view text, bool mayBeBroken);
 
     std::vector<Row> m_rows;
-    std::vector<std::unique_ptr<char[]>> m_chunks;
-    char* m_free = nullptr;
-    std::size_t m_room = 0;
-    std::unordered_set<std::string_view> m_kept;
+    text::TextPool m_texts;
 };
 
 }  // namespace registry

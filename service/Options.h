@@ -2,16 +2,21 @@
 
 #include <chrono>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Status.h"
+
 namespace service {
 
-struct ServerOptions {
+struct ListenAddress {
     std::string address = "127.0.0.1";
     std::uint16_t port = 0;
+};
+
+struct ServerOptions {
+    ListenAddress listen;
     // Empty: the built-in directory answers.
     std::vector<std::string> registryFiles;
     std::uint64_t maxBody = std::uint64_t{64} << 20;
@@ -24,12 +29,13 @@ struct ServerOptions {
 };
 
 // "[ADDRESS:]PORT": an IPv4 address, or an IPv6 one in brackets; 127.0.0.1 when left out.
-bool readListenAddress(std::string_view text, ServerOptions& options);
+Result<ListenAddress> readListenAddress(std::string_view text);
 
-// A count of bytes, with an optional K, M or G suffix (powers of 1024).
-std::optional<std::uint64_t> readByteSize(std::string_view text);
+// A count of bytes, with an optional K, M or G suffix (powers of 1024), at least 1.
+Result<std::uint64_t> readByteSize(std::string_view text);
 
-// A whole number from `min` up.
-std::optional<std::uint64_t> readCount(std::string_view text, std::uint64_t min);
+// A whole number from `min` up to `max`.
+Result<std::uint64_t> readCount(std::string_view text, std::uint64_t min,
+                                std::uint64_t max = UINT64_MAX);
 
 }  // namespace service

@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "Cp1251.h"
+#include "Blanks.h"
+#include "Utf8.h"
 
 namespace service {
 
@@ -43,22 +44,12 @@ bool percentDecode(std::string_view text, std::string& out) {
     return true;
 }
 
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
 // The weight of a media range's parameters ("q=0.5"); 1 without one, -1 when unreadable.
 int weightInThousandths(std::string_view params) {
     int weight = 1000;
     while (!params.empty()) {
         const std::size_t semi = params.find(';');
-        const std::string_view param = trimmed(params.substr(0, semi));
+        const std::string_view param = text::trimmed(params.substr(0, semi));
         params = semi == std::string_view::npos ? std::string_view() : params.substr(semi + 1);
         if (param.size() < 2 || (param[0] != 'q' && param[0] != 'Q') || param[1] != '=') {
             continue;
@@ -121,7 +112,7 @@ Result<std::string> numberParameter(std::string_view query) {
         if (found) {
             return Status::error("the number parameter is given more than once");
         }
-        if (!directory::isUtf8(value)) {
+        if (!text::isUtf8(value)) {
             return Status::error("the number parameter is not UTF-8");
         }
         found = std::move(value);
@@ -144,7 +135,7 @@ std::optional<Format> acceptedFormat(std::string_view accept) {
         {Format::Csv, "text", "csv"},
         {Format::Tsv, "text", "tab-separated-values"},
     }};
-    if (trimmed(accept).empty()) {
+    if (text::trimmed(accept).empty()) {
         return Format::Jsonl;
     }
     // For each offer, the weight of the most specific range that matches it (RFC 9110 12.5.1).
@@ -152,10 +143,10 @@ std::optional<Format> acceptedFormat(std::string_view accept) {
     std::array<int, offers.size()> specificity{-1, -1, -1};
     while (!accept.empty()) {
         const std::size_t comma = accept.find(',');
-        const std::string_view range = trimmed(accept.substr(0, comma));
+        const std::string_view range = text::trimmed(accept.substr(0, comma));
         accept = comma == std::string_view::npos ? std::string_view() : accept.substr(comma + 1);
         const std::size_t semi = range.find(';');
-        const std::string_view media = trimmed(range.substr(0, semi));
+        const std::string_view media = text::trimmed(range.substr(0, semi));
         const std::size_t slash = media.find('/');
         if (media.empty() || slash == std::string_view::npos) {
             continue;
@@ -165,8 +156,8 @@ std::optional<Format> acceptedFormat(std::string_view accept) {
         if (w < 0) {
             continue;
         }
-        const std::string_view type = trimmed(media.substr(0, slash));
-        const std::string_view subtype = trimmed(media.substr(slash + 1));
+        const std::string_view type = text::trimmed(media.substr(0, slash));
+        const std::string_view subtype = text::trimmed(media.substr(slash + 1));
         for (std::size_t k = 0; k < offers.size(); ++k) {
             int s = -1;
             if (type == "*" && subtype == "*") {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "AnswerWriter.h"
+#include "Format.h"
 #include "Status.h"
 
 namespace service {

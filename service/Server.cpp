@@ -9,17 +9,17 @@
 #include <boost/beast/http.hpp>
 #include <cerrno>
 #include <ctime>
-#include <iostream>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <sstream>
 #include <thread>
 
-#include "Cp1251.h"
+#include "Json.h"
 #include "Notify.h"
 #include "Requests.h"
 #include "Source.h"
+#include "Utf8.h"
 
 namespace service {
 
@@ -31,7 +31,6 @@ namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::string_view kName = "sotoskop-lookup: ";
 // As common servers draw them: a long URL is refused as such, long header sections apart.
 constexpr std::size_t kRequestLineLimit = 8 * 1024;
 constexpr std::size_t kHeaderLimit = 16 * 1024;
@@ -61,21 +60,6 @@ std::string_view httpDate() {
     return text;
 }
 
-// Messages come from the loop threads and the loader alike: each goes out whole, in one write,
-// not through the stream, whose buffer is no thread's to share.
-void say(std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return;
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
 std::string errorJson(std::string_view message) {
     std::string body = R"({"error":)";
     appendJsonString(message, body);
@@ -94,24 +78,33 @@ bool isHttpError(const beast::error_code& ec) {
 class Server;
 class Session;
 
-// One thread's share: its event loop, its lookups and the connections it serves. Only its
-// own thread touches them.
+// One thread's share: its event loop, the connections it serves, and its readers of the
+// current source. Only its own thread touches them.
 struct Worker {
     asio::io_context context{1};
-    Lookups lookups;
     std::list<Session*> sessions;
     // The server's source as this thread last saw it: taking it anew for every request would
     // have the threads contend for its count of owners.
     std::shared_ptr<const Source> source;
     std::uint64_t generation = 0;
+    // This thread's readers of `source`, one a format, made when first asked for. Each answer
+    // is made whole within one handler, so the thread's connections take turns with them.
+    std::array<std::unique_ptr<Answerer>, 3> answerers;
+
+    Answerer& answerer(Format format) {
+        std::unique_ptr<Answerer>& a = answerers[static_cast<std::size_t>(format)];
+        if (!a) {
+            a = source->answers().answerer(format);
+        }
+        return *a;
+    }
 };
 
 class Server {
   public:
-    Server(const ServerOptions& options, std::shared_ptr<const Source> source);
+    Server(const ServerOptions& options, std::shared_ptr<const Source> source, const Log& log);
 
-    // False, with the reason on standard error, when the address cannot be listened on.
-    bool listen();
+    Status listen();
     void run();
 
     const ServerOptions& options() const { return m_options; }
@@ -123,11 +116,14 @@ class Server {
     const std::shared_ptr<const Source>& source(Worker& worker) const {
         const std::uint64_t generation = m_generation.load(std::memory_order_acquire);
         if (worker.generation != generation) {
+            // The readers go first: they read the source they were made for.
+            worker.answerers = {};
             worker.source = source();
             worker.generation = generation;
         }
         return worker.source;
     }
+    const Log& log() const { return m_log; }
     bool stopping() const { return m_stopping.load(std::memory_order_relaxed); }
     std::atomic<std::size_t>& open() { return m_open; }
 
@@ -138,6 +134,7 @@ class Server {
     void reload();
 
     const ServerOptions m_options;
+    const Log m_log;
     // Taken only when a thread sees that the generation has moved on: rarely, so a plain lock.
     mutable std::mutex m_sourceLock;
     std::shared_ptr<const Source> m_source;
@@ -374,7 +371,8 @@ class Session : public std::enable_shared_from_this<Session> {
             return;
         }
         m_answers.clear();
-        m_worker.lookups.get(m_server.source(m_worker), Format::Jsonl).answerTo(*text, m_answers);
+        m_server.source(m_worker);
+        m_worker.answerer(Format::Jsonl).answerTo(*text, m_answers);
         respond(http::status::ok, "application/json", m_answers);
     }
 
@@ -456,7 +454,7 @@ class Session : public std::enable_shared_from_this<Session> {
         m_lineNumber = 0;
         m_answering = false;
         m_answers.clear();
-        m_worker.lookups.get(m_source, m_format).header(m_answers);
+        answerer().header(m_answers);
         m_piece = std::make_unique<char[]>(kBodyPiece);
         const auto expect = m_parser->get().find(http::field::expect);
         if (expect != m_parser->get().end() &&
@@ -508,7 +506,7 @@ class Session : public std::enable_shared_from_this<Session> {
             return;
         }
         const std::size_t got = kBodyPiece - m_parser->get().body().size;
-        BatchLookup& lookup = m_worker.lookups.get(m_source, m_format);
+        Answerer& lookup = answerer();
         bool wellFormed = true;
         m_lines.feed(std::string_view(m_piece.get(), got), [&](std::string_view line) {
             wellFormed = wellFormed && answerLine(lookup, line);
@@ -530,9 +528,22 @@ class Session : public std::enable_shared_from_this<Session> {
         }
     }
 
-    bool answerLine(BatchLookup& lookup, std::string_view line) {
+    // The reader of the source this POST began with: the thread's own while that is the
+    // current one, else one of the request's own.
+    Answerer& answerer() {
+        if (m_ownAnswerer) {
+            return *m_ownAnswerer;
+        }
+        if (m_server.source(m_worker) == m_source) {
+            return m_worker.answerer(m_format);
+        }
+        m_ownAnswerer = m_source->answers().answerer(m_format);
+        return *m_ownAnswerer;
+    }
+
+    bool answerLine(Answerer& lookup, std::string_view line) {
         ++m_lineNumber;
-        if (!directory::isUtf8(line)) {
+        if (!text::isUtf8(line)) {
             return false;
         }
         lookup.answerTo(line, m_answers);
@@ -572,6 +583,7 @@ class Session : public std::enable_shared_from_this<Session> {
             self->m_answers.clear();
             if (last) {
                 self->m_piece.reset();
+                self->m_ownAnswerer.reset();
                 self->m_source.reset();
                 self->next();
             } else {
@@ -670,6 +682,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
     // A POST's answers: the source it began with, its format, what has come of the body.
     std::shared_ptr<const Source> m_source;
+    std::unique_ptr<Answerer> m_ownAnswerer;
     Format m_format = Format::Jsonl;
     std::unique_ptr<char[]> m_piece;
     LineSplitter m_lines;
@@ -679,8 +692,9 @@ class Session : public std::enable_shared_from_this<Session> {
     bool m_answering = false;
 };
 
-Server::Server(const ServerOptions& options, std::shared_ptr<const Source> source)
+Server::Server(const ServerOptions& options, std::shared_ptr<const Source> source, const Log& log)
     : m_options(options),
+      m_log(log),
       m_source(std::move(source)),
       m_acceptor(m_workers.emplace_back(std::make_unique<Worker>())->context),
       m_signals(m_workers.front()->context, SIGINT, SIGTERM, SIGHUP),
@@ -696,14 +710,13 @@ Server::Server(const ServerOptions& options, std::shared_ptr<const Source> sourc
     }
 }
 
-bool Server::listen() {
+Status Server::listen() {
     beast::error_code ec;
-    const asio::ip::address address = asio::ip::make_address(m_options.address, ec);
+    const asio::ip::address address = asio::ip::make_address(m_options.listen.address, ec);
     if (ec) {
-        say(std::string(kName) + "not an address: " + m_options.address + "\n");
-        return false;
+        return Status::error("not an address: " + m_options.listen.address);
     }
-    const tcp::endpoint endpoint(address, m_options.port);
+    const tcp::endpoint endpoint(address, m_options.listen.port);
     m_acceptor.open(endpoint.protocol(), ec);
     if (!ec) {
         m_acceptor.set_option(asio::socket_base::reuse_address(true), ec);
@@ -716,22 +729,21 @@ bool Server::listen() {
     }
     if (ec) {
         std::ostringstream text;
-        text << kName << "cannot listen on " << endpoint << ": " << ec.message() << '\n';
-        say(text.str());
-        return false;
+        text << "cannot listen on " << endpoint << ": " << ec.message();
+        return Status::error(text.str());
     }
     const std::shared_ptr<const Source> source = this->source();
     std::ostringstream text;
-    text << kName << "listening on " << m_acceptor.local_endpoint(ec) << ", " << source->rows()
+    text << "listening on " << m_acceptor.local_endpoint(ec) << ", " << source->rows()
          << " rows from ";
     if (source->isBuiltIn()) {
-        text << "the built-in directory\n";
+        text << "the built-in directory";
     } else {
         const std::size_t files = source->files().size();
-        text << files << (files == 1 ? " registry file\n" : " registry files\n");
+        text << files << (files == 1 ? " registry file" : " registry files");
     }
-    say(text.str());
-    return true;
+    m_log.say(text.str());
+    return {};
 }
 
 void Server::accept() {
@@ -780,7 +792,7 @@ void Server::waitForSignals() {
 }
 
 void Server::stop() {
-    say(std::string(kName) + "stopping\n");
+    m_log.say("stopping");
     notifyServiceManager("STOPPING=1");
     m_stopping = true;
     beast::error_code ignored;
@@ -799,7 +811,7 @@ void Server::stop() {
 
 void Server::reload() {
     if (m_options.registryFiles.empty()) {
-        say(std::string(kName) + "nothing to reload: the built-in directory answers\n");
+        m_log.say("nothing to reload: the built-in directory answers");
         return;
     }
     if (m_reloadQueued.exchange(true)) {
@@ -808,20 +820,21 @@ void Server::reload() {
     asio::post(m_loader, [this] {
         m_reloadQueued = false;
         notifyServiceManager("RELOADING=1");
-        std::ostringstream log;
-        std::shared_ptr<const Source> fresh = Source::fromFiles(m_options.registryFiles, log);
+        Result<std::shared_ptr<const Source>> fresh =
+            Source::fromFiles(m_options.registryFiles, m_log);
         if (fresh) {
-            log << kName << "reloaded, " << fresh->rows() << " rows\n";
+            const std::size_t rows = (*fresh)->rows();
             {
                 const std::lock_guard lock(m_sourceLock);
-                m_source.swap(fresh);
+                m_source.swap(*fresh);
             }
             m_generation.fetch_add(1, std::memory_order_release);
+            // Said once the new rows answer: whoever waits for it may count on them.
+            m_log.say("reloaded, " + std::to_string(rows) + " rows");
         } else {
-            log << kName << "reload failed; still answering from the previous " << source()->rows()
-                << " rows\n";
+            m_log.say("reload failed; still answering from the previous " +
+                      std::to_string(source()->rows()) + " rows");
         }
-        say(log.str());
         notifyServiceManager("READY=1");
     });
 }
@@ -831,13 +844,13 @@ void Server::run() {
     waitForSignals();
     notifyServiceManager("READY=1");
     // A handler that throws (out of memory, say) costs its connection, not the service.
-    const auto runLoop = [](asio::io_context& context) {
+    const auto runLoop = [this](asio::io_context& context) {
         while (true) {
             try {
                 context.run();
                 return;
             } catch (const std::exception& e) {
-                say(std::string(kName) + e.what() + "\n");
+                m_log.say(e.what());
             }
         }
     };
@@ -867,20 +880,14 @@ void raiseDescriptorLimit(std::size_t connections) {
 
 }  // namespace
 
-int serve(const ServerOptions& options) {
-    std::shared_ptr<const Source> source =
-        options.registryFiles.empty() ? Source::builtIn()
-                                      : Source::fromFiles(options.registryFiles, std::cerr);
-    if (source == nullptr) {
-        return 2;
-    }
+Status serve(const ServerOptions& options, std::shared_ptr<const Source> source, const Log& log) {
     raiseDescriptorLimit(options.maxConnections);
-    Server server(options, std::move(source));
-    if (!server.listen()) {
-        return 1;
+    Server server(options, std::move(source), log);
+    if (Status listening = server.listen(); !listening) {
+        return listening;
     }
     server.run();
-    return 0;
+    return {};
 }
 
 }  // namespace service

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <memory>
+
+#include "Log.h"
 #include "Options.h"
+#include "Source.h"
+#include "Status.h"
 
 namespace service {
 
-// Loads the source, listens and answers until SIGTERM or SIGINT; SIGHUP reloads the registry
-// files. Returns the exit status: 0 after a clean stop, 1 when it cannot listen, 2 when the
-// files cannot be used.
-int serve(const ServerOptions& options);
+// Listens, then answers from `source` until SIGTERM or SIGINT; SIGHUP reloads the registry
+// files. Messages go to `log`. Fails only when it cannot listen.
+Status serve(const ServerOptions& options, std::shared_ptr<const Source> source, const Log& log);
 
 }  // namespace service

@@ -7,9 +7,10 @@
 
 // The outcome of an operation that can fail: success, or a message for whoever reports it.
 // Errors cross between the program's components as these values, never as exceptions: the
-// window's toolkit does not carry exceptions through its event dispatch. A failure that the
-// program is meant to swallow is a status its caller ignores.
-class Status {
+// window's toolkit does not carry exceptions through its event dispatch. The compiler insists
+// that every status is looked at; a failure the program is meant to swallow is passed to
+// swallow(), which says so where it happens.
+class [[nodiscard]] Status {
   public:
     Status() = default;
     static Status error(std::string message) { return Status(std::move(message)); }
@@ -26,9 +27,12 @@ class Status {
     bool m_failed = false;
 };
 
+// A failure that is deliberately ignored: what was there before it stays.
+inline void swallow(const Status&) {}
+
 // A value, or the failure that kept it from being made.
 template <typename T>
-class Result {
+class [[nodiscard]] Result {
   public:
     Result(T value) : m_value(std::move(value)) {}
     Result(Status failure) : m_status(std::move(failure)) { assert(!m_status.ok()); }

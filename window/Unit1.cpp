@@ -38,11 +38,11 @@ constexpr QColor kGrey{128, 128, 128};
 constexpr char kHintProperty[] = "sotoskopHint";
 
 QString fromCp1251(std::string_view text) {
-    return QString::fromStdString(directory::utf8FromCp1251(text));
+    return QString::fromStdString(text::utf8FromCp1251(text));
 }
 
 std::string toCp1251(const QString& text) {
-    return directory::cp1251FromUtf8(text.toStdString());
+    return text::cp1251FromUtf8(text.toStdString());
 }
 
 // Labels break lines at a lone CR or a lone LF alike.

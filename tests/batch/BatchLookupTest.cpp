@@ -1,4 +1,4 @@
-#include "BatchLookup.h"
+#include "LinePump.h"
 
 #include <algorithm>
 #include <sstream>
@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Answering.h"
 #include "Cp1251.h"
 
 namespace {
@@ -15,20 +16,13 @@ class Batch : public testing::Test {
   protected:
     void SetUp() override {
         directory::StringList list;
-        list.add(0, directory::cp1251FromUtf8("912;3450000;3459999;ЗАО \"Оп\";Край;01.02.2003\r\n"
-                                              "951;0000000;0009999;Без ссылки;Рег;04.05.2006\r\n"));
-        list.add(1, directory::cp1251FromUtf8("ЗАО \"Оп\" Край;http://op.example/;;7\r\n"));
-        m_directory.LoadRanges(list);
-        m_directory.LoadLinks(list);
+        list.add(0, text::cp1251FromUtf8("912;3450000;3459999;ЗАО \"Оп\";Край;01.02.2003\r\n"
+                                         "951;0000000;0009999;Без ссылки;Рег;04.05.2006\r\n"));
+        list.add(1, text::cp1251FromUtf8("ЗАО \"Оп\" Край;http://op.example/;;7\r\n"));
+        m_source = directoryAnswersOf(list);
     }
-    std::string Run(const std::string& input) {
-        std::istringstream in(input);
-        std::ostringstream out;
-        BatchLookup batch(m_directory);
-        batch.lookUpLines(in, out);
-        return out.str();
-    }
-    directory::Directory m_directory;
+    std::string Run(const std::string& input) { return answerLinesOf(*m_source, input); }
+    std::shared_ptr<const AnswerSource> m_source;
 };
 
 TEST_F(Batch, OneTabSeparatedLinePerText) {
@@ -98,8 +92,7 @@ TEST_F(Batch, AnswersEachLineBeforeWaitingForTheNext) {
     std::ostringstream out;
     Typist typist({"9123456789", "abc", "9000000000"}, out);
     std::istream in(&typist);
-    BatchLookup batch(m_directory);
-    batch.lookUpLines(in, out);
+    answerLines(*m_source->answerer(Format::Tsv), in, out);
     EXPECT_EQ(typist.answeredBefore, (std::vector<std::size_t>{0, 1, 2}));
     const std::string answers = out.str();
     EXPECT_EQ(std::count(answers.begin(), answers.end(), '\n'), 3);

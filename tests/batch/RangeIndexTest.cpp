@@ -11,9 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "BatchLookup.h"
+#include "Answering.h"
 #include "BuiltinLists.h"
 #include "Cp1251.h"
+#include "DirectoryAnswers.h"
 #include "NumberOrder.h"
 #include "ReferenceScan.h"
 
@@ -58,8 +59,8 @@ std::set<std::string> boundaryNumbers(const Directory& d) {
 }
 
 void expectSameAsScan(const Directory& d, const std::set<std::string>& numbers) {
-    const RangeIndex index(rangeBounds(d));
-    const std::vector<int> linkRows = firstLinkRows(d);
+    const RangeIndex index(rangeBounds(d.tables()));
+    const std::vector<int> linkRows = firstLinkRows(d.tables());
     for (const auto& [number, row] : firstRows(d, numbers)) {
         ASSERT_EQ(index.firstRow(directory::numberIndex(number)), row) << number;
         if (row >= 0) {
@@ -99,15 +100,15 @@ TEST(RangeIndex, AgreesWithTheScanAtEveryBoundaryOfOverlappingRows) {
          "E R;http://e1.example/;;5\n"
          "E R;http://e2.example/;;6\n");
     expectSameAsScan(d, boundaryNumbers(d));
-    const RangeIndex index(rangeBounds(d));
+    const RangeIndex index(rangeBounds(d.tables()));
     EXPECT_EQ(index.firstRow(directory::numberIndex("9120125000")), 0);
     EXPECT_EQ(index.firstRow(directory::numberIndex("9120250000")), 1);
-    EXPECT_EQ(firstLinkRows(d)[4], 1) << "the first of two link rows with one key";
+    EXPECT_EQ(firstLinkRows(d.tables())[4], 1) << "the first of two link rows with one key";
 }
 
 TEST(RangeIndex, EmptyTablesHoldNoNumber) {
     const Directory d;
-    const RangeIndex index(rangeBounds(d));
+    const RangeIndex index(rangeBounds(d.tables()));
     EXPECT_EQ(index.firstRow(0), -1);
     EXPECT_EQ(index.firstRow(directory::kNumberCount - 1), -1);
 }
@@ -119,12 +120,18 @@ class BuiltinIndex : public testing::Test {
         s_directory = new Directory;
         s_directory->LoadRanges(lists);
         s_directory->LoadLinks(lists);
+        s_answers = new std::shared_ptr<const AnswerSource>(directoryAnswersOf(lists));
     }
-    static void TearDownTestSuite() { delete s_directory; }
+    static void TearDownTestSuite() {
+        delete s_directory;
+        delete s_answers;
+    }
     static Directory* s_directory;
+    static std::shared_ptr<const AnswerSource>* s_answers;
 };
 
 Directory* BuiltinIndex::s_directory = nullptr;
+std::shared_ptr<const AnswerSource>* BuiltinIndex::s_answers = nullptr;
 
 TEST_F(BuiltinIndex, AgreesWithTheScanAtEveryBoundaryAndOnRandomNumbers) {
     const Directory& d = *s_directory;
@@ -204,12 +211,8 @@ TEST_F(BuiltinIndex, ToolLinesEqualTheWindowsLookup) {
         input += text + "\n";
         expected += reference::toolLine(d, text);
     }
-    std::istringstream in(input);
-    std::ostringstream out;
-    BatchLookup batch(d);
-    batch.lookUpLines(in, out);
     // Line by line, so that a failure names its text.
-    std::istringstream got(out.str());
+    std::istringstream got(answerLinesOf(**s_answers, input));
     std::istringstream want(expected);
     std::string gotLine;
     std::string wantLine;

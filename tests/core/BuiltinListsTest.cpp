@@ -18,6 +18,8 @@
 namespace directory {
 namespace {
 
+using namespace text;
+
 std::string W(std::string_view utf8) {
     return cp1251FromUtf8(utf8);
 }

@@ -13,6 +13,8 @@
 namespace directory {
 namespace {
 
+using namespace text;
+
 TEST(Cp1251, RoundTripsEveryByteThroughUtf8) {
     std::string all;
     for (int b = 1; b < 256; ++b) {

@@ -21,10 +21,11 @@ TEST(HelperAllocation, SteadyStateCallsAllocateNothing) {
     std::string grouped;
     const auto calls = [&] {
         pre.RegexTest(typed, patterns::kKeyword);
-        pre.RegexExtract(patterns::kNumber, patterns::kNumberReplacement, typed, number);
+        swallow(pre.RegexExtract(patterns::kNumber, patterns::kNumberReplacement, typed, number));
         pre.RegexTest(number, patterns::kCredits);
-        pre.RegexReplace(number, patterns::kGrouping, patterns::kGroupingReplacement, grouped);
-        pre.RegexExtract(R"(^\d{3};\d{7};\d{7};.+?;(.+?);)", R"(\1)", line, field);
+        swallow(
+            pre.RegexReplace(number, patterns::kGrouping, patterns::kGroupingReplacement, grouped));
+        swallow(pre.RegexExtract(R"(^\d{3};\d{7};\d{7};.+?;(.+?);)", R"(\1)", line, field));
     };
     calls();
     const std::size_t before = allocationCount();

@@ -24,7 +24,7 @@ TEST_P(Replace, Yields) {
     const ReplaceCase& c = GetParam();
     PerlRegEx pre;
     std::string result = "stale";
-    pre.RegexReplace(c.subject, c.pattern, c.replacement, result);
+    swallow(pre.RegexReplace(c.subject, c.pattern, c.replacement, result));
     EXPECT_EQ(result, c.expected);
 }
 
@@ -68,7 +68,7 @@ TEST_P(Extract, Yields) {
     const ExtractCase& c = GetParam();
     PerlRegEx pre;
     std::string result = "stale";
-    pre.RegexExtract(c.pattern, c.replacement, c.subject, result);
+    swallow(pre.RegexExtract(c.pattern, c.replacement, c.subject, result));
     EXPECT_EQ(result, c.expected);
 }
 
@@ -108,22 +108,22 @@ TEST(PerlRegEx, FailuresLeaveTheResultAlone) {
     PerlRegEx pre;
     for (const std::string bad : {"", "(", "[z-a]", "a{2,1}"}) {
         std::string result = "kept";
-        pre.RegexReplace("abc", bad, "x", result);
+        EXPECT_FALSE(pre.RegexReplace("abc", bad, "x", result).ok()) << bad;
         EXPECT_EQ(result, "kept") << bad;
-        pre.RegexExtract(bad, "x", "abc", result);
+        EXPECT_FALSE(pre.RegexExtract(bad, "x", "abc", result).ok()) << bad;
         EXPECT_EQ(result, "kept") << bad;
         EXPECT_FALSE(pre.RegexTest("abc", bad)) << bad;
     }
     // The engine stays usable after a failure.
     std::string result;
-    pre.RegexReplace("abc", "b", "x", result);
+    swallow(pre.RegexReplace("abc", "b", "x", result));
     EXPECT_EQ(result, "axc");
 }
 
 TEST(PerlRegEx, RunawayMatchIsAFailureNotAHang) {
     PerlRegEx pre;
     std::string result = "kept";
-    pre.RegexExtract("(a+)+$", "x", std::string(40, 'a') + "b", result);
+    EXPECT_FALSE(pre.RegexExtract("(a+)+$", "x", std::string(40, 'a') + "b", result).ok());
     EXPECT_EQ(result, "kept");
 }
 
@@ -131,9 +131,9 @@ TEST(PerlRegEx, ReusesCompiledPatternsAcrossAlternatingCalls) {
     PerlRegEx pre;
     std::string result;
     for (int i = 0; i < 10; ++i) {
-        pre.RegexExtract("(a)", R"(\1)", "a", result);
-        pre.RegexExtract("(b)", R"(\1)", "b", result);
-        pre.RegexReplace("a", "(a)", R"(\1)", result);
+        swallow(pre.RegexExtract("(a)", R"(\1)", "a", result));
+        swallow(pre.RegexExtract("(b)", R"(\1)", "b", result));
+        swallow(pre.RegexReplace("a", "(a)", R"(\1)", result));
     }
     // (a) under the extract options and under the replace options are two compilations.
     EXPECT_EQ(pre.compileCount(), 3u);

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "BatchLookup.h"
+#include "Answering.h"
 #include "NumberOrder.h"
 #include "ReferenceScan.h"
 #include "Registry.h"
@@ -16,19 +16,15 @@ namespace {
 
 using registry::Row;
 
-std::string answer(const std::vector<Row>& rows, const std::string& input,
+std::string answer(const std::shared_ptr<const AnswerSource>& source, const std::string& input,
                    Format format = Format::Tsv) {
-    std::istringstream in(input);
-    std::ostringstream out;
-    BatchLookup batch(rows, format);
-    batch.lookUpLines(in, out);
-    return out.str();
+    return answerLinesOf(*source, input, format);
 }
 
 registry::Registry read(std::initializer_list<std::string> files) {
     registry::Registry registry;
     for (const std::string& file : files) {
-        EXPECT_EQ(registry.read(file).status, registry::Status::Loaded);
+        EXPECT_EQ(registry.read(file).outcome, registry::Outcome::Loaded);
     }
     return registry;
 }
@@ -36,13 +32,13 @@ registry::Registry read(std::initializer_list<std::string> files) {
 class RegistryLookup : public testing::Test {
   protected:
     // Overlapping blocks in one file, and a second file that covers the first's numbers too.
-    const registry::Registry m_registry =
+    const std::shared_ptr<const AnswerSource> m_registry = registryAnswersOf(
         read({"АВС/ DEF;От;До;Емкость;Оператор;Регион;Территория ГАР;ИНН\n"
               "916;1230000;1239999;10000;\"ПАО \"\"МТС\"\"\";Москва;г. Москва;7740000076\n"
               "916;1200000;1299999;100000;Второй;Москва;;1\n"
               "951;6273840;6273840;1;\"Таб\tи\r\nперевод\";R;T;2\n",
               "916;0000000;9999999;1;Из второго файла;Где-то\n"
-              "812;0000000;9999999;1;Ростелеком;СПб\n"});
+              "812;0000000;9999999;1;Ростелеком;СПб\n"}));
 };
 
 TEST_F(RegistryLookup, AnswersByTheNumberPatternWithParenthesesDroppedAndNoCredits) {
@@ -66,21 +62,21 @@ TEST_F(RegistryLookup, AnswersByTheNumberPatternWithParenthesesDroppedAndNoCredi
          "Found\t9161234567\tПАО \"МТС\"\tМосква\tг. Москва\t7740000076"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(answer(m_registry.rows(), std::string(c.text) + "\n"), std::string(c.line) + "\n")
+        EXPECT_EQ(answer(m_registry, std::string(c.text) + "\n"), std::string(c.line) + "\n")
             << c.text;
     }
 }
 
 TEST_F(RegistryLookup, CsvAndJsonLinesNameTheSameColumns) {
     const std::string input = "9161234567\n9000000000\nabc\n9516273840\n\xFF\n";
-    EXPECT_EQ(answer(m_registry.rows(), input, Format::Csv),
+    EXPECT_EQ(answer(m_registry, input, Format::Csv),
               "verdict,number,operator,region,territory,tax_number\n"
               "Found,9161234567,\"ПАО \"\"МТС\"\"\",Москва,г. Москва,7740000076\n"
               "NotFound,9000000000,,,,\n"
               "NoNumber,,,,,\n"
               "Found,9516273840,\"Таб\tи  перевод\",R,T,2\n"
               "NoNumber,,,,,\n");
-    EXPECT_EQ(answer(m_registry.rows(), input, Format::Jsonl),
+    EXPECT_EQ(answer(m_registry, input, Format::Jsonl),
               "{\"verdict\":\"Found\",\"number\":\"9161234567\",\"operator\":\"ПАО \\\"МТС\\\"\","
               "\"region\":\"Москва\",\"territory\":\"г. Москва\",\"tax_number\":\"7740000076\"}\n"
               "{\"verdict\":\"NotFound\",\"number\":\"9000000000\",\"operator\":\"\","
@@ -119,9 +115,8 @@ TEST(RegistryIndex, AnswersAsAWalkOfTheRowsAtEveryBoundaryAndOnRandomNumbers) {
                 std::to_string(i) + ";Р;;\n";
         bounds.emplace_back(std::to_string(code) + seven(from), std::to_string(code) + seven(to));
     }
-    const registry::Registry registry = read({file});
-    const std::vector<Row>& rows = registry.rows();
-    ASSERT_EQ(rows.size(), bounds.size());
+    const std::shared_ptr<const AnswerSource> registry = registryAnswersOf(read({file}));
+    ASSERT_EQ(registry->rows(), bounds.size());
 
     std::set<std::string> numbers = {"9000000000", "9999999999"};
     for (const auto& [from, to] : bounds) {
@@ -144,7 +139,7 @@ TEST(RegistryIndex, AnswersAsAWalkOfTheRowsAtEveryBoundaryAndOnRandomNumbers) {
     for (const std::string& n : sorted) {
         input += n + "\n";
     }
-    std::istringstream answers(answer(rows, input));
+    std::istringstream answers(answer(registry, input));
     std::string line;
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         ASSERT_TRUE(std::getline(answers, line));

@@ -23,9 +23,9 @@ void PrintTo(const Problem& p, std::ostream* os) {
 
 namespace {
 
+using registry::Outcome;
 using registry::Problem;
 using registry::Row;
-using registry::Status;
 
 constexpr const char* kHeader6 = "АВС/ DEF;От;До;Емкость;Оператор;Регион\n";
 constexpr const char* kHeader8 = "АВС/ DEF;От;До;Емкость;Оператор;Регион;Территория ГАР;ИНН\r\n";
@@ -46,9 +46,9 @@ class Reading : public testing::TestWithParam<ReadCase> {};
 TEST_P(Reading, GivesTheRowsAndNamesTheLinesItSkipped) {
     const ReadCase& c = GetParam();
     registry::Registry registry;
-    ASSERT_EQ(registry.read("999;0000000;0000000;1;Before;R\n").status, Status::Loaded);
+    ASSERT_EQ(registry.read("999;0000000;0000000;1;Before;R\n").outcome, Outcome::Loaded);
     const registry::FileReport report = registry.read(c.bytes);
-    EXPECT_EQ(report.status, Status::Loaded) << report.error;
+    EXPECT_EQ(report.outcome, Outcome::Loaded) << report.error;
     std::vector<Row> rows = registry.rows();
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.front().operatorName, "Before");
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "7740000076;Москва;x;0999999;МТС;0000000;916;1000000\n",
                  {{"9160000000", "9160999999", "МТС", "Москва", "", "7740000076"}}},
         ReadCase{"WindowsCodePage",
-                 directory::cp1251FromUtf8("916;0000000;0000009;10;ОАО \"Вымпелком\";Москва\r\n"),
+                 text::cp1251FromUtf8("916;0000000;0000009;10;ОАО \"Вымпелком\";Москва\r\n"),
                  {{"9160000000", "9160000009", "ОАО \"Вымпелком\"", "Москва", "", ""}}},
         ReadCase{"ByteOrderMarkWithABrokenByte",
                  "\xEF\xBB\xBF"
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct RefusedCase {
     const char* name;
     std::string bytes;
-    Status status;
+    Outcome outcome;
     std::string error;
 };
 
@@ -151,7 +151,7 @@ TEST_P(Refusing, AFileWithoutRowsIsAnErrorAndAddsNothing) {
     const RefusedCase& c = GetParam();
     registry::Registry registry;
     const registry::FileReport report = registry.read(c.bytes);
-    EXPECT_EQ(report.status, c.status);
+    EXPECT_EQ(report.outcome, c.outcome);
     EXPECT_EQ(report.error, c.error);
     EXPECT_TRUE(registry.rows().empty());
 }
@@ -159,13 +159,13 @@ TEST_P(Refusing, AFileWithoutRowsIsAnErrorAndAddsNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Registry, Refusing,
     testing::Values(
-        RefusedCase{"Empty", "", Status::NoRows, "no row could be read"},
-        RefusedCase{"HeaderOnly", kHeader8, Status::NoRows, "no row could be read"},
-        RefusedCase{"OnlyBadRows", "916;1;2;3;4;5\n", Status::NoRows, "no row could be read"},
-        RefusedCase{"Binary", std::string("PK\x03\x04\x14\x00\x06\x00", 8), Status::NotText,
+        RefusedCase{"Empty", "", Outcome::NoRows, "no row could be read"},
+        RefusedCase{"HeaderOnly", kHeader8, Outcome::NoRows, "no row could be read"},
+        RefusedCase{"OnlyBadRows", "916;1;2;3;4;5\n", Outcome::NoRows, "no row could be read"},
+        RefusedCase{"Binary", std::string("PK\x03\x04\x14\x00\x06\x00", 8), Outcome::NotText,
                     "not a text file"},
         RefusedCase{"HeaderWithoutOperator", "АВС/ DEF;От;До;Емкость;Регион\n916;0;0;0;R\n",
-                    Status::BadHeader, "line 1: the header has no column 'Оператор'"}),
+                    Outcome::BadHeader, "line 1: the header has no column 'Оператор'"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST(Registry, CountsTheRowsNoMobileNumberCanMatch) {
@@ -181,7 +181,7 @@ TEST(Registry, AMissingFileCannotBeOpened) {
     registry::Registry registry;
     const registry::FileReport report =
         registry.readFile(testing::TempDir() + "no-such-registry.csv");
-    EXPECT_EQ(report.status, Status::CannotOpen);
+    EXPECT_EQ(report.outcome, Outcome::CannotOpen);
     EXPECT_EQ(report.error, "No such file or directory");
 }
 

@@ -117,18 +117,18 @@ TEST(ServiceOptions, ReadsAddressesAndSizes) {
         {"", false, "", 0},
     };
     for (const Address& a : addresses) {
-        service::ServerOptions options;
-        ASSERT_EQ(service::readListenAddress(a.text, options), a.ok) << a.text;
+        const Result<service::ListenAddress> listen = service::readListenAddress(a.text);
+        ASSERT_EQ(listen.ok(), a.ok) << a.text;
         if (a.ok) {
-            EXPECT_EQ(options.address, a.address) << a.text;
-            EXPECT_EQ(options.port, a.port) << a.text;
+            EXPECT_EQ(listen->address, a.address) << a.text;
+            EXPECT_EQ(listen->port, a.port) << a.text;
         }
     }
-    EXPECT_EQ(service::readByteSize("64M"), std::uint64_t{64} << 20);
-    EXPECT_EQ(service::readByteSize("1k"), 1024u);
-    EXPECT_EQ(service::readByteSize("1000"), 1000u);
+    EXPECT_EQ(*service::readByteSize("64M"), std::uint64_t{64} << 20);
+    EXPECT_EQ(*service::readByteSize("1k"), 1024u);
+    EXPECT_EQ(*service::readByteSize("1000"), 1000u);
     for (const std::string_view bad : {"", "M", "0", "-1", "1T", "99999999999G", "1.5M"}) {
-        EXPECT_FALSE(service::readByteSize(bad)) << bad;
+        EXPECT_FALSE(service::readByteSize(bad).ok()) << bad;
     }
 }
 

@@ -95,7 +95,7 @@ long residentKb() {
 }
 
 QString fromCp1251(std::string_view text) {
-    return QString::fromStdString(directory::utf8FromCp1251(text));
+    return QString::fromStdString(text::utf8FromCp1251(text));
 }
 
 // Labels show a lone CR as a line break.
@@ -306,7 +306,7 @@ void SoakTest::step() {
 QString SoakTest::mismatch() {
     const QString text = m_c->edtPhone->text();
     const directory::LookupResult r =
-        m_oracle.LookupNumber(directory::cp1251FromUtf8(text.toStdString()));
+        m_oracle.LookupNumber(text::cp1251FromUtf8(text.toStdString()));
     const bool credits = r.Outcome == directory::Verdict::Credits;
     ++m_verdicts[static_cast<int>(r.Outcome)];
     QString phone;

@@ -172,7 +172,7 @@ void SoundTest::playsTheExactBytesByPosition() {
     QCOMPARE(waves.Ident(2), 0);
 
     // Position 2 is reached by place, not by the Ident 2 of position 1.
-    waves.play(2);
+    swallow(waves.play(2));
     QCOMPARE(log.started.size(), 1u);
     QCOMPARE(log.started[0], kFound);
 }
@@ -181,8 +181,8 @@ void SoundTest::newSoundCutsOffTheOneStillPlaying() {
     SoundLog log;
     WaveList waves(std::make_unique<RecordingOutput>(log), items());
 
-    waves.play(0);
-    waves.play(2);
+    swallow(waves.play(0));
+    swallow(waves.play(2));
     QCOMPARE(log.cutOff.size(), 1u);
     QCOMPARE(log.cutOff[0], kClick);
     QCOMPARE(log.playing, kFound);

@@ -524,7 +524,7 @@ void TfTest::linkRowDecidesLinksAndLogo() {
     const std::string links =
         linkLine.isEmpty()
             ? std::string()
-            : directory::cp1251FromUtf8(
+            : text::cp1251FromUtf8(
                   (u"ЗАО \"Енисейтелеком\" Красноярский край"_qs + linkLine).toStdString());
     m_lists = [links] { return withLinks(links); };
     makeWindow();
@@ -810,8 +810,8 @@ void TfTest::refusedFoundSoundStillShowsTheVerdict() {
 
 void TfTest::badLogoNumberShowsNoLogoAndReports() {
     m_lists = [] {
-        return withLinks(directory::cp1251FromUtf8(
-            "ЗАО \"Енисейтелеком\" Красноярский край;http://a.example/;;1x"));
+        return withLinks(
+            text::cp1251FromUtf8("ЗАО \"Енисейтелеком\" Красноярский край;http://a.example/;;1x"));
     };
     makeWindow();
     type(u"9538400000"_qs);

@@ -1,26 +1,15 @@
 #include "AnswerWriter.h"
 
 #include <array>
-#include <cstdio>
+
+#include "Json.h"
+#include "SpecialCharacters.h"
 
 namespace {
 
 constexpr std::array<std::string_view, 2> kFirstColumns = {"verdict", "number"};
 
 }  // namespace
-
-std::optional<Format> formatNamed(std::string_view name) {
-    if (name == "tsv") {
-        return Format::Tsv;
-    }
-    if (name == "csv") {
-        return Format::Csv;
-    }
-    if (name == "jsonl") {
-        return Format::Jsonl;
-    }
-    return std::nullopt;
-}
 
 AnswerWriter::AnswerWriter(Format format, std::vector<std::string_view> columns, bool tsvAlwaysFull)
     : m_format(format), m_columns(std::move(columns)), m_tsvAlwaysFull(tsvAlwaysFull) {
@@ -42,46 +31,6 @@ void AnswerWriter::header(std::string& out) const {
         out.append(name).push_back(',');
     }
     out.back() = '\n';
-}
-
-namespace {
-
-// Whether any character of the text is one that the format must write otherwise. One pass
-// without an early way out, which the compiler turns into a few wide comparisons.
-template <typename Special>
-bool anyOf(std::string_view text, Special special) {
-    unsigned any = 0;
-    for (const char c : text) {
-        any |= special(static_cast<unsigned char>(c));
-    }
-    return any != 0;
-}
-
-}  // namespace
-
-void appendJsonString(std::string_view text, std::string& out) {
-    out.push_back('"');
-    if (!anyOf(text, [](unsigned char c) {
-            return unsigned{c == '"'} | unsigned{c == '\\'} | unsigned{c < 0x20} |
-                   unsigned{c == 0x7F};
-        })) {
-        out.append(text).push_back('"');
-        return;
-    }
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out.push_back('\\');
-            out.push_back(c);
-        } else if (u < 0x20 || u == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-            out.append(escaped);
-        } else {
-            out.push_back(c);
-        }
-    }
-    out.push_back('"');
 }
 
 void AnswerWriter::value(std::string_view text, std::string& out) const {

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <functional>
 #include <queue>
-#include <string>
-#include <unordered_map>
 
 #include "NumberOrder.h"
 
@@ -65,44 +63,4 @@ int RangeIndex::firstRow(std::uint32_t numberIndex) const {
 
 RangeIndex::Bounds boundsOf(std::string_view from, std::string_view to) {
     return {directory::numbersBelow(from), directory::numbersUpTo(to)};
-}
-
-std::vector<RangeIndex::Bounds> rangeBounds(const directory::Directory& directory) {
-    const directory::RangeTable& ranges = directory.ranges();
-    const int rangeCount = directory.rangeCount();
-    std::vector<RangeIndex::Bounds> bounds;
-    bounds.reserve(static_cast<std::size_t>(rangeCount));
-    for (int row = 0; row < rangeCount; ++row) {
-        bounds.push_back(boundsOf(ranges.NumFrom[row].view(), ranges.NumTo[row].view()));
-    }
-    return bounds;
-}
-
-std::vector<int> firstLinkRows(const directory::Directory& directory) {
-    const directory::RangeTable& ranges = directory.ranges();
-    const directory::LinkTable& links = directory.links();
-    const int rangeCount = directory.rangeCount();
-    const int linkCount = directory.linkCount();
-    std::unordered_map<std::string_view, int> firstLink;
-    for (int i = 0; i < linkCount; ++i) {
-        firstLink.emplace(links.LinkName[i].view(), i);
-    }
-    std::vector<int> linkRows(static_cast<std::size_t>(rangeCount), -1);
-    std::string key;
-    for (int row = 0; row < rangeCount; ++row) {
-        directory::linkKey(ranges.Opsos[row].view(), ranges.Region[row].view(), key);
-        if (const auto it = firstLink.find(key); it != firstLink.end()) {
-            linkRows[static_cast<std::size_t>(row)] = it->second;
-        }
-    }
-    return linkRows;
-}
-
-std::vector<RangeIndex::Bounds> rowBounds(const std::vector<registry::Row>& rows) {
-    std::vector<RangeIndex::Bounds> bounds;
-    bounds.reserve(rows.size());
-    for (const registry::Row& row : rows) {
-        bounds.push_back(boundsOf(row.from, row.to));
-    }
-    return bounds;
 }

@@ -1,17 +1,12 @@
 #pragma once
 
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "Directory.h"
-
-enum class Format { Tsv, Csv, Jsonl };
-
-// The format named on the command line (tsv, csv, jsonl), if it is one.
-std::optional<Format> formatNamed(std::string_view name);
+#include "Format.h"
+#include "NumberReader.h"
 
 // Writes answer lines, one per text, in one of the formats: tab-separated, CSV (RFC 4180, a
 // header row) or JSON lines. Every line is verdict, number and the columns the answers have;
@@ -49,9 +44,6 @@ class AnswerWriter {
     bool m_tsvAlwaysFull;
     std::string m_emptyTail;
 };
-
-// A JSON string of the text (UTF-8), quotes and all, appended to `out`.
-void appendJsonString(std::string_view text, std::string& out);
 
 // The answers of the built-in directory: operator, region, date, site and SMS links, logo.
 AnswerWriter directoryAnswers(Format format);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 
-namespace directory {
+#include "Utf8.h"
+
+namespace text {
 namespace {
 
 // 0x80..0xBF; 0xC0..0xFF are U+0410..U+044F in order. 0x98 has no character of its own and
@@ -141,22 +143,4 @@ bool cp1251IsLetter(unsigned char byte) {
     return cases().letter[byte];
 }
 
-bool isUtf8(std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n;) {
-        // Plain text and two-byte letters, nearly all of what is read, go the short way.
-        if (p[i] < 0x80) {
-            ++i;
-        } else if (p[i] >= 0xC2 && p[i] <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
-            i += 2;
-        } else if (char32_t cp = 0; const std::size_t len = utf8Char(text.substr(i), cp)) {
-            i += len;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace directory
+}  // namespace text

@@ -5,9 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "Directory.h"
-#include "Registry.h"
-
 // The answer of a first-match range search for every number at once: the numbers split into
 // runs that share their first containing row. A lookup is then a binary search instead of a
 // walk over every row; the answers are those of the walk. Built from each row's bounds in row
@@ -34,13 +31,3 @@ class RangeIndex {
 
 // The numbers between two bound texts, compared as texts, as the walk compares them.
 RangeIndex::Bounds boundsOf(std::string_view from, std::string_view to);
-
-// The bounds of the built-in range table's rows.
-std::vector<RangeIndex::Bounds> rangeBounds(const directory::Directory& directory);
-
-// The bounds of registry rows.
-std::vector<RangeIndex::Bounds> rowBounds(const std::vector<registry::Row>& rows);
-
-// For each built-in range row, the first link row whose key is the row's operator and
-// region, or -1; later link rows with the same key are never found.
-std::vector<int> firstLinkRows(const directory::Directory& directory);

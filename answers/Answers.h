@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "Format.h"
+
+// One thread's reader of an answer source: the source's tables are shared, what one lookup
+// works with is its own. One line of answer per text.
+class Answerer {
+  public:
+    virtual ~Answerer() = default;
+
+    // What opens the answers in this format: the CSV header row, or nothing.
+    virtual void header(std::string& out) const = 0;
+    // The answer to one text, as UTF-8, appended to `out` with its line break; characters
+    // the source's code page lacks are looked up as '?'.
+    virtual void answerTo(std::string_view utf8Text, std::string& out) = 0;
+};
+
+// What answers come from: made whole once, then only read, by any number of threads at once.
+// Each thread asks for an answerer of its own, which must not outlive the source.
+class AnswerSource {
+  public:
+    virtual ~AnswerSource() = default;
+
+    virtual std::unique_ptr<Answerer> answerer(Format format) const = 0;
+    // The rows the answers come from.
+    virtual std::size_t rows() const = 0;
+};

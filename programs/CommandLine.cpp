@@ -1,0 +1,205 @@
+#include "CommandLine.h"
+
+#include <getopt.h>
+
+#include <optional>
+
+const std::string_view kUsage =
+    "Usage: sotoskop-lookup [OPTION]... [TEXT]...\n"
+    "  or:  sotoskop-lookup --serve [ADDRESS:]PORT [--registry FILE]... [OPTION]...\n"
+    "Look Russian mobile numbers up in the built-in directory, or in the official registry.\n"
+    "\n"
+    "Each TEXT is looked up as if typed into the window; with no TEXT, standard input is\n"
+    "read, one text per line. One line is written per text, by default tab-separated:\n"
+    "  verdict (Found, NotFound, NoNumber, Credits), number, operator, region, date,\n"
+    "  site link, SMS link, logo number.\n"
+    "\n"
+    "With --registry, the answers come from the registry of allocated number blocks that\n"
+    "the numbering regulator publishes as open data (DEF-9xx.csv; semicolon-separated,\n"
+    "UTF-8 or Windows-1251); the tool reads the file but never downloads it. The number is\n"
+    "read as in the window, parentheses dropped first, without the credits rule; the\n"
+    "first row that holds it answers, files in the order given:\n"
+    "  Found, number, operator, region, territory, tax number;  NotFound, number;  NoNumber.\n"
+    "The operator is the one the block is allocated to, not one a number may have moved to\n"
+    "since. Rows that cannot be read are named on standard error and skipped.\n"
+    "\n"
+    "  --registry FILE  answer from this registry file (may be given more than once)\n"
+    "  --format FORMAT  tsv (the default), csv (with a header row) or jsonl\n"
+    "\n"
+    "With --serve, the same answers come over HTTP, until SIGTERM or SIGINT; SIGHUP\n"
+    "re-reads the registry files, and the old rows answer until the new have loaded:\n"
+    "  GET /lookup?number=TEXT  one answer as a JSON object\n"
+    "  POST /lookup             a body of texts, one per line; the answers as JSON lines,\n"
+    "                           CSV or tab-separated, as the Accept header asks\n"
+    "  GET /health              the rows loaded, and from where\n"
+    "  --serve [ADDRESS:]PORT   listen here (address 127.0.0.1 unless given; [::1] for\n"
+    "                           IPv6; port 0 takes a free one)\n"
+    "  --max-body BYTES         refuse larger request bodies (default 64M; K, M, G)\n"
+    "  --max-connections N      refuse connections beyond N open ones (default 4096)\n"
+    "  --timeout SECONDS        close a connection that stalls this long (default 10)\n"
+    "  --threads N              answer on N threads (default: one per core)\n"
+    "  --allow-origin ORIGIN    allow browsers on this origin to call (CORS; default none)\n"
+    "\n"
+    "  --help           show this help and exit\n"
+    "  --version        show the version and exit\n"
+    "  --               treat every later argument as a text\n"
+    "\n"
+    "Example:\n"
+    "  sotoskop-lookup --registry DEF-9xx.csv '+7 (916) 123-45-67'\n"
+    "  sotoskop-lookup --serve 8077 --registry DEF-9xx.csv &\n"
+    "  curl 'http://127.0.0.1:8077/lookup?number=9161234567'\n";
+
+std::string versionLine() {
+    return "sotoskop-lookup " SOTOSKOP_VERSION;
+}
+
+namespace {
+
+enum Option {
+    kRegistry = 1,
+    kFormat,
+    kHelp,
+    kVersion,
+    kServe,
+    kMaxBody,
+    kMaxConnections,
+    kTimeout,
+    kThreads,
+    kAllowOrigin,
+};
+
+constexpr option kOptions[] = {
+    {"registry", required_argument, nullptr, kRegistry},
+    {"format", required_argument, nullptr, kFormat},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {"serve", required_argument, nullptr, kServe},
+    {"max-body", required_argument, nullptr, kMaxBody},
+    {"max-connections", required_argument, nullptr, kMaxConnections},
+    {"timeout", required_argument, nullptr, kTimeout},
+    {"threads", required_argument, nullptr, kThreads},
+    {"allow-origin", required_argument, nullptr, kAllowOrigin},
+    {nullptr, 0, nullptr, 0},
+};
+
+constexpr std::uint64_t kLongestTimeout = 86400;
+constexpr std::uint64_t kMostThreads = 1024;
+
+// What the options say, before it is known which command they make.
+struct Options {
+    std::vector<std::string> registryFiles;
+    std::optional<Format> format;
+    std::optional<service::ListenAddress> serve;
+    service::ServerOptions server;
+    // Options that only the service takes.
+    bool serviceOption = false;
+};
+
+Status badValue(std::string_view option) {
+    return Status::error("bad value '" + std::string(optarg) + "' for --" + std::string(option));
+}
+
+// One option and its value into `options`.
+Status take(int option, Options& options) {
+    switch (option) {
+        case kRegistry:
+            options.registryFiles.emplace_back(optarg);
+            return {};
+        case kFormat:
+            options.format = formatNamed(optarg);
+            return options.format ? Status()
+                                  : Status::error("unknown format '" + std::string(optarg) +
+                                                  "' (tsv, csv or jsonl)");
+        case kServe:
+            if (const Result<service::ListenAddress> listen = service::readListenAddress(optarg)) {
+                options.serve = *listen;
+                return {};
+            }
+            return badValue("serve");
+        default:
+            break;
+    }
+    options.serviceOption = true;
+    service::ServerOptions& server = options.server;
+    switch (option) {
+        case kMaxBody:
+            if (const Result<std::uint64_t> size = service::readByteSize(optarg)) {
+                server.maxBody = *size;
+                return {};
+            }
+            return badValue("max-body");
+        case kMaxConnections:
+            if (const Result<std::uint64_t> n = service::readCount(optarg, 1)) {
+                server.maxConnections = *n;
+                return {};
+            }
+            return badValue("max-connections");
+        case kTimeout:
+            if (const Result<std::uint64_t> n = service::readCount(optarg, 1, kLongestTimeout)) {
+                server.timeout = std::chrono::seconds(*n);
+                return {};
+            }
+            return badValue("timeout");
+        case kThreads:
+            if (const Result<std::uint64_t> n = service::readCount(optarg, 1, kMostThreads)) {
+                server.threads = static_cast<unsigned>(*n);
+                return {};
+            }
+            return badValue("threads");
+        case kAllowOrigin:
+            server.allowOrigin = optarg;
+            return {};
+        default:
+            return Status::error("unknown option");
+    }
+}
+
+}  // namespace
+
+Result<Command> readCommandLine(int argc, char* const* argv) {
+    Options options;
+    optind = 0;  // a fresh start, however often the command line is read
+    opterr = 0;  // our own messages
+    // '+': options come before the texts; the first text ends them, as "--" does.
+    // ':': a missing value is told apart from an unknown option.
+    for (int c; (c = getopt_long(argc, argv, "+:", kOptions, nullptr)) != -1;) {
+        switch (c) {
+            case kHelp:
+                return Command(ShowHelp{});
+            case kVersion:
+                return Command(ShowVersion{});
+            case ':':
+                return Status::error("option '" + std::string(argv[optind - 1]) +
+                                     "' needs a value");
+            case '?':
+                return Status::error("unknown option '" +
+                                     (optopt != 0 ? "-" + std::string(1, static_cast<char>(optopt))
+                                                  : std::string(argv[optind - 1])) +
+                                     "'");
+            default:
+                if (Status taken = take(c, options); !taken) {
+                    return taken;
+                }
+        }
+    }
+    std::vector<std::string> texts(argv + optind, argv + argc);
+    if (options.serve) {
+        if (options.format) {
+            return Status::error("--format has no effect with --serve: the Accept header chooses");
+        }
+        if (!texts.empty()) {
+            return Status::error("--serve takes no texts: they come in requests");
+        }
+        ServeCommand serve{std::move(options.server)};
+        serve.options.listen = *options.serve;
+        serve.options.registryFiles = std::move(options.registryFiles);
+        return Command(std::move(serve));
+    }
+    if (options.serviceOption) {
+        return Status::error(
+            "--max-body, --max-connections, --timeout, --threads and "
+            "--allow-origin go with --serve");
+    }
+    return Command(LookupCommand{std::move(options.registryFiles),
+                                 options.format.value_or(Format::Tsv), std::move(texts)});
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "Format.h"
+#include "Options.h"
+#include "Status.h"
+
+// What the command line of sotoskop-lookup asks for, read into a value before anything runs.
+
+// Answer texts from the arguments, or lines of standard input when there are none.
+struct LookupCommand {
+    // Empty: the built-in directory answers.
+    std::vector<std::string> registryFiles;
+    Format format = Format::Tsv;
+    std::vector<std::string> texts;
+};
+
+// Answer over HTTP.
+struct ServeCommand {
+    service::ServerOptions options;
+};
+
+struct ShowHelp {};
+struct ShowVersion {};
+
+using Command = std::variant<LookupCommand, ServeCommand, ShowHelp, ShowVersion>;
+
+// The command; or why the command line cannot be followed, as the usage error to show.
+Result<Command> readCommandLine(int argc, char* const* argv);
+
+// The help text.
+extern const std::string_view kUsage;
+// "sotoskop-lookup 3.0".
+std::string versionLine();

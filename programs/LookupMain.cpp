@@ -1,0 +1,92 @@
+#include <iostream>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "BuiltinLists.h"
+#include "CommandLine.h"
+#include "DirectoryAnswers.h"
+#include "LinePump.h"
+#include "Log.h"
+#include "RegistryAnswers.h"
+#include "RegistryFiles.h"
+#include "Server.h"
+#include "Source.h"
+#include "Tables.h"
+
+// sotoskop-lookup: the answers of the window's directory, or of the official registry, for
+// scripts and for other programs over HTTP. Exit status: 0 when all went well, 1 when the
+// answers could not all be written or the service could not listen, 2 for a command line it
+// cannot follow or files it cannot use.
+
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kUsageOrFiles = 2;
+
+std::shared_ptr<const AnswerSource> builtInAnswers() {
+    return std::make_shared<const DirectoryAnswers>(
+        directory::Tables::loaded(directory::builtinLists()));
+}
+
+int lookUp(const LookupCommand& command, const Log& log) {
+    std::shared_ptr<const AnswerSource> source;
+    if (command.registryFiles.empty()) {
+        source = builtInAnswers();
+    } else {
+        auto registry = std::make_shared<registry::Registry>();
+        if (!registry::loadRegistryFiles(command.registryFiles, *registry, log)) {
+            return kUsageOrFiles;
+        }
+        source = std::make_shared<const RegistryAnswers>(std::move(registry));
+    }
+    const std::unique_ptr<Answerer> answerer = source->answerer(command.format);
+    if (command.texts.empty()) {
+        answerLines(*answerer, std::cin, std::cout);
+    } else {
+        const std::vector<std::string_view> texts(command.texts.begin(), command.texts.end());
+        answerTexts(*answerer, texts, std::cout);
+    }
+    std::cout.flush();
+    return std::cout ? 0 : kFailed;
+}
+
+int serve(const ServeCommand& command, const Log& log) {
+    const std::vector<std::string>& files = command.options.registryFiles;
+    Result<std::shared_ptr<const service::Source>> source =
+        files.empty() ? service::Source::builtIn(builtInAnswers())
+                      : service::Source::fromFiles(files, log);
+    if (!source) {
+        return kUsageOrFiles;
+    }
+    if (const Status served = service::serve(command.options, std::move(*source), log); !served) {
+        log.say(served.message());
+        return kFailed;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    const Log log = Log::standardError("sotoskop-lookup");
+    const Result<Command> command = readCommandLine(argc, argv);
+    if (!command) {
+        log.say(command.status().message());
+        std::cerr << kUsage;
+        return kUsageOrFiles;
+    }
+    if (std::holds_alternative<ShowHelp>(*command)) {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (std::holds_alternative<ShowVersion>(*command)) {
+        std::cout << versionLine() << '\n';
+        return 0;
+    }
+    if (const auto* serveCommand = std::get_if<ServeCommand>(&*command)) {
+        return serve(*serveCommand, log);
+    }
+    return lookUp(std::get<LookupCommand>(*command), log);
+}

@@ -1,0 +1,36 @@
+#include "Log.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+Log::Log(std::string program, Sink sink) : m_program(std::move(program)), m_sink(std::move(sink)) {}
+
+Log Log::standardError(std::string program) {
+    return Log(std::move(program), [](std::string_view line) {
+        while (!line.empty()) {
+            const ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                return;
+            }
+            line.remove_prefix(static_cast<std::size_t>(n));
+        }
+    });
+}
+
+void Log::note(std::string_view text) const {
+    std::string line;
+    line.reserve(text.size() + 1);
+    line.append(text).push_back('\n');
+    m_sink(line);
+}
+
+void Log::say(std::string_view text) const {
+    std::string line;
+    line.reserve(m_program.size() + text.size() + 3);
+    line.append(m_program).append(": ").append(text).push_back('\n');
+    m_sink(line);
+}
