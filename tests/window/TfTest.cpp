@@ -775,8 +775,8 @@ void TfTest::linkTextsHaveNoWideGaps_data() {
 }
 
 // Letters of the bold link font stand one or two blank columns apart; only a word space is
-// wider. The bitmap of "ф" at this size is narrower than its advance and was set flush left,
-// leaving three blank columns before "и".
+// wider. The bitmap of "ф" at this size is narrower than its advance: set flush left, it would
+// leave three blank columns before "и".
 void TfTest::linkTextsHaveNoWideGaps() {
     QFETCH(QString, name);
     type(u"9538400000"_qs);
