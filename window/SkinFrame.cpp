@@ -1,9 +1,11 @@
 #include "SkinFrame.h"
 
+#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QWindow>
 #include <cstdlib>
@@ -47,6 +49,45 @@ int snapAxis(int start, int length, int areaStart, int areaLength) {
     return start;
 }
 
+// The window as assistive technology reads it: a frame, named by the window title, that holds
+// what the client area holds and the title bar's buttons. The client area is no object of its
+// own; it only places the controls inside the border.
+class SkinFrameAccessible : public QAccessibleWidget {
+  public:
+    explicit SkinFrameAccessible(SkinFrame* frame)
+        : QAccessibleWidget(frame, QAccessible::Window) {}
+
+    int childCount() const override { return int(controls().size()); }
+
+    QAccessibleInterface* child(int index) const override {
+        const QWidgetList list = controls();
+        return index >= 0 && index < list.size()
+                   ? QAccessible::queryAccessibleInterface(list[index])
+                   : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child ? int(controls().indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
+    }
+
+  private:
+    QWidgetList controls() const {
+        const QWidget* client = static_cast<SkinFrame*>(widget())->clientArea();
+        QWidgetList list = client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly) +
+                           widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        list.removeIf(
+            [client](const QWidget* control) { return control == client || control->isWindow(); });
+        return list;
+    }
+};
+
+QAccessibleInterface* skinFrameAccessibleFactory(const QString& className, QObject* object) {
+    auto* frame = qobject_cast<SkinFrame*>(object);
+    return frame != nullptr && className == QLatin1String("SkinFrame")
+               ? new SkinFrameAccessible(frame)
+               : nullptr;
+}
+
 }  // namespace
 
 SkinFrame::SkinFrame(QWidget* parent)
@@ -55,6 +96,11 @@ SkinFrame::SkinFrame(QWidget* parent)
       m_client(new QWidget(this)),
       m_minimise(new TitleButton(TitleButton::Kind::Minimise, this)),
       m_close(new TitleButton(TitleButton::Kind::Close, this)) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(skinFrameAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setFixedSize(kOuterSize);
     m_client->setGeometry(QRect(QPoint(kBorder, kTitleHeight), kClientSize));
     m_client->setFixedSize(kClientSize);
@@ -84,13 +130,30 @@ QPoint SkinFrame::snapPosition(const QRect& frame, const QRect& workArea) {
 }
 
 void SkinFrame::setVisible(bool visible) {
-    if (visible && !m_shownOnce) {
+    const bool first = visible && !m_shownOnce;
+    if (first) {
         m_shownOnce = true;
         if (!testAttribute(Qt::WA_Moved)) {
             centreOnScreen();
         }
     }
     QWidget::setVisible(visible);
+    // Without a window manager nobody hands a new X11 window the keyboard, and until the pointer
+    // happened to enter it, keys would go elsewhere and no caret would show. A Wayland
+    // compositor always gives it.
+    if (first && placesOwnWindow()) {
+        activateWindow();
+    }
+}
+
+void SkinFrame::resizeEvent(QResizeEvent* event) {
+    // Without a window manager any client can resize the window, past its size hints; it takes
+    // its own size back, once the toolkit has finished with this one.
+    if (event->size() != kOuterSize) {
+        QMetaObject::invokeMethod(
+            this, [this] { resize(kOuterSize); }, Qt::QueuedConnection);
+    }
+    QWidget::resizeEvent(event);
 }
 
 void SkinFrame::paintEvent(QPaintEvent*) {

@@ -14,7 +14,8 @@ class TitleButton;
 // holds the window's controls. It moves by its title bar, snaps to the edges of the work area
 // and centres itself on the screen when first shown. The window title still names the
 // program's task bar entry; the frame never paints it. Under Wayland the compositor moves the
-// window and decides where it goes: it is neither centred nor snapped there.
+// window and decides where it goes: it is neither centred nor snapped there. It keeps its size
+// and takes the keyboard when first shown also where no window manager sees to either.
 class SkinFrame : public QWidget {
     Q_OBJECT
 
@@ -50,6 +51,7 @@ class SkinFrame : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -1,10 +1,64 @@
 #include "TextLabel.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QPainter>
 #include <QTextLayout>
 
+namespace {
+
+// A read-only text that labels its buddy, named by its text alone: the toolkit's own label
+// names an empty label after the caption that labels it, so a value not yet shown read as its
+// caption a second time.
+class TextLabelAccessible : public QAccessibleWidget {
+  public:
+    explicit TextLabelAccessible(TextLabel* label)
+        : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && label()->accessibleName().isEmpty()) {
+            return label()->text();
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = true;
+        return state;
+    }
+
+    QList<std::pair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match) const override {
+        auto relations = QAccessibleWidget::relations(match);
+        if (match & QAccessible::Labelled) {
+            if (QAccessibleInterface* buddy =
+                    QAccessible::queryAccessibleInterface(label()->buddy())) {
+                relations.emplace_back(buddy, QAccessible::Labelled);
+            }
+        }
+        return relations;
+    }
+
+  private:
+    TextLabel* label() const { return static_cast<TextLabel*>(widget()); }
+};
+
+QAccessibleInterface* textLabelAccessibleFactory(const QString& className, QObject* object) {
+    auto* label = qobject_cast<TextLabel*>(object);
+    return label != nullptr && className == QLatin1String("TextLabel")
+               ? new TextLabelAccessible(label)
+               : nullptr;
+}
+
+}  // namespace
+
 TextLabel::TextLabel(QWidget* parent) : QLabel(parent) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(textLabelAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     setTextFormat(Qt::PlainText);
 }
 

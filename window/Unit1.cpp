@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "AfterFirstPaint.h"
+#include "Announcer.h"
 #include "BuiltinLists.h"
 #include "Cp1251.h"
 #include "ErrorReporter.h"
@@ -20,6 +21,7 @@
 #include "ListImage.h"
 #include "MediaManifest.h"
 #include "MediaResources.h"
+#include "NumberEdit.h"
 #include "Pictures.h"
 #include "RandomSource.h"
 #include "Skin.h"
@@ -29,6 +31,7 @@
 namespace {
 
 constexpr int kBannerPeriodMs = 30000;
+constexpr int kSettleMs = 500;
 constexpr int kKeyClickSound = 0;
 constexpr int kFoundSound = 2;
 constexpr QColor kGrey{128, 128, 128};
@@ -101,11 +104,16 @@ void sizeToText(LinkLabel* label, int left, int top) {
     label->fitToText(left, top, 15);
 }
 
-// The panel as assistive technology reads it: every control on it but the command button,
-// which is never on screen.
+// The panel as assistive technology reads it: a panel straight inside the window, holding
+// every control on it but the command button, which is never on screen, and the bevels, which
+// are lines drawn round groups of controls and hold nothing.
 class PanelAccessible : public QAccessibleWidget {
   public:
-    explicit PanelAccessible(QFrame* panel) : QAccessibleWidget(panel, QAccessible::Border) {}
+    explicit PanelAccessible(QFrame* panel) : QAccessibleWidget(panel, QAccessible::Pane) {}
+
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(widget()->window());
+    }
 
     int childCount() const override { return int(controls().size()); }
 
@@ -124,7 +132,8 @@ class PanelAccessible : public QAccessibleWidget {
     QWidgetList controls() const {
         QWidgetList list = widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         list.removeIf([](const QWidget* control) {
-            return control->isWindow() || control->objectName() == QLatin1String("btnStart");
+            return control->isWindow() || control->objectName() == QLatin1String("btnStart") ||
+                   control->metaObject() == &QFrame::staticMetaObject;
         });
         return list;
     }
@@ -182,6 +191,11 @@ Tf::Tf(TfServices services, QWidget* parent)
     Timer1->setInterval(kBannerPeriodMs);
     connect(Timer1, &QTimer::timeout, this, &Tf::Timer1Timer);
     Timer1->start();
+    m_announcer = new Announcer(this);
+    m_settle = new QTimer(this);
+    m_settle->setSingleShot(true);
+    m_settle->setInterval(kSettleMs);
+    connect(m_settle, &QTimer::timeout, this, &Tf::announceAnswer);
     FormCreate();
 }
 
@@ -212,8 +226,9 @@ void Tf::createControls() {
     edtPrefix->setReadOnly(true);
     edtPrefix->setEnabled(false);
     edtPrefix->setFocusPolicy(Qt::NoFocus);
+    edtPrefix->setAccessibleName(QStringLiteral("Код страны +7"));
 
-    edtPhone = new QLineEdit(p);
+    edtPhone = new NumberEdit(p);
     edtPhone->setGeometry(65, 63, 211, 27);
     edtPhone->setFont(tahomaFont(16, true));
     edtPhone->setMaxLength(20);
@@ -232,7 +247,6 @@ void Tf::createControls() {
     LImage2->setGeometry(282, 3, 178, 127);
     LImage2->setPlacement(ListImage::Placement::Centered);
     LImage2->setImageList(&GL2);
-    LImage2->setAccessibleName(QStringLiteral("Логотип оператора"));
     LImage2->hide();
 
     Label3 =
@@ -369,6 +383,23 @@ void Tf::loadDirectory() {
 void Tf::edtPhoneChange() {
     ClearInfo();
     btnStart->click();
+    m_settle->start();
+}
+
+// The number, operator and region, or the message, or the credits; an empty panel says nothing.
+void Tf::announceAnswer() {
+    QStringList parts;
+    if (img2->isVisibleTo(this)) {
+        parts = lblVersion->text().split(u'\n');
+    } else {
+        for (const QLabel* label : {lblPhone, lblOpsos, lblRegion}) {
+            parts.append(label->text());
+        }
+    }
+    parts.removeAll(QString());
+    if (!parts.isEmpty()) {
+        m_announcer->announce(parts.join(QStringLiteral(", ")));
+    }
 }
 
 void Tf::edtPhoneKeyDown() {
@@ -400,6 +431,8 @@ void Tf::ClearInfo() {
     setHint(Label5, false);
     setHint(lblDate, false);
     LImage2->hide();
+    // Named after its operator only while it shows one.
+    LImage2->setAccessibleName({});
 }
 
 void Tf::setHint(QWidget* control, bool on) {

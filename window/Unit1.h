@@ -11,6 +11,7 @@
 #include "SkinFrame.h"
 #include "WaveList.h"
 
+class Announcer;
 class ErrorReporter;
 class LinkLabel;
 class LinkOpener;
@@ -116,7 +117,13 @@ class Tf : public SkinFrame {
     ErrorReporter* m_errors;
     std::function<directory::StringList()> m_lists;
 
+    // Speaks what the result panel shows once the text has stopped changing for a moment, so
+    // that fast typing is answered once.
+    Announcer* m_announcer;
+    QTimer* m_settle;
+
     void createControls();
+    void announceAnswer();
     void presentFound(const directory::LookupResult& result);
     void presentCredits();
     void setHint(QWidget* control, bool on);

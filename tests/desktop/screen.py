@@ -20,15 +20,18 @@ def read_xwd(path):
     width, height = fields[4], fields[5]
     masks = fields[14:17]
     ncolors = fields[19]
-    if bpp != 32:
-        sys.exit(f"screen.py: {bpp} bits per pixel, expected 32")
+    # xwd writes pixels of four bytes, or of three on a server that programs have drawn on; each
+    # line keeps its own length either way.
+    if bpp not in (24, 32):
+        sys.exit(f"screen.py: {bpp} bits per pixel, expected 24 or 32")
+    size = bpp // 8
     start = header_size + 12 * ncolors
     order = "little" if byte_order == 0 else "big"
     shifts = [(m & -m).bit_length() - 1 for m in masks]
 
     def pixel(x, y):
-        i = start + y * bytes_per_line + 4 * x
-        p = int.from_bytes(data[i:i + 4], order)
+        i = start + y * bytes_per_line + size * x
+        p = int.from_bytes(data[i:i + size], order)
         return tuple((p & m) >> s for m, s in zip(masks, shifts))
 
     return width, height, pixel

@@ -2,9 +2,12 @@
 """What a screen reader gets from the real program.
 
 Starts the program on an X server and a D-Bus session of its own with the accessibility bus,
-types a number as a user would, and reads the window through AT-SPI: roles, names, the
-operator's text and logo, the captions' relations and the links' press action, which must open
-the link as a click does. Links go to a stand-in for the desktop's opener that writes them down.
+types as a user would, and reads the window through AT-SPI: the tree as the window shows it,
+roles, names, the operator's text and logo, the captions' relations and the links' press
+action, which must open the link as a click does. Links go to a stand-in for the desktop's
+opener that writes them down. It listens on the bus as a screen reader does for what the
+program announces: a notification that shows once the answer has settled, which readers speak
+without the focus leaving the edit.
 
 Usage: AccessibilityTest.py PROGRAM. Exits 0 on success, 1 on a failed check, 77 when the
 machine lacks what the test needs.
@@ -20,8 +23,8 @@ import time
 
 SKIP = 77
 TIMEOUT = 60.0
-NUMBER = "9538400000"
-OPERATOR = 'ЗАО "Енисейтелеком"'
+NUMBER = "9160000000"
+OPERATOR = 'ОАО "Мобильные Телесистемы"'
 SITE = "http://www.kedr.example/"
 
 
@@ -29,9 +32,19 @@ class Failure(Exception):
     pass
 
 
+def pump_events():
+    """Delivers the bus events that have arrived to the listeners, where there are any."""
+    if "gi.repository.GLib" not in sys.modules:
+        return
+    context = sys.modules["gi.repository.GLib"].MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
 def wait_for(what, probe, timeout):
     deadline = time.monotonic() + timeout
     while True:
+        pump_events()
         value = probe()
         if value:
             return value
@@ -161,24 +174,69 @@ def check(pyatspi, app, scratch):
                 return candidate
         return None
 
+    # What a reader would speak without the focus moving: notifications that show.
+    announced = []
+
+    def on_showing(event):
+        try:
+            if (event.detail1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION
+                    and event.host_application.get_process_id() == app.pid):
+                announced.append(event.source.name)
+        except Exception:  # a source that went away meanwhile
+            pass
+
+    pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+
     root = wait_for("the program on the accessibility bus", application, TIMEOUT)
     wait_for("the number edit", lambda: any(
         n["role"] == "text" and n["name"] == "Номер мобильного телефона" for n in tree(root)),
         TIMEOUT)
 
+    # The tree reads like the window: a frame named as the program, a panel in it, no frames
+    # for the lines drawn round groups of controls, and an empty value named by nothing.
+    frames = [child for child in root if child is not None]
+    if [(f.getRoleName(), f.name) for f in frames] != [("frame", "Сотоскоп")]:
+        raise Failure("the program's windows are %r" % [(f.getRoleName(), f.name) for f in frames])
+    nodes = tree(root)
+    roles = [n["role"] for n in nodes]
+    if roles.count("frame") != 1 or roles.count("panel") != 1 or "filler" in roles:
+        raise Failure("roles in the tree: %r" % sorted(roles))
+    for role, name, count in (("text", "Код страны +7", 1), ("label", "Номер телефона:", 1),
+                              ("image", "", 1)):
+        found = sum(1 for n in nodes if n["role"] == role and n["name"] == name)
+        if found != count:
+            raise Failure("%d %s named %r at start, expected %d" % (found, role, name, count))
+    focused = [n for n in nodes if n["node"].getState().contains(pyatspi.STATE_FOCUSED)]
+    if [n["name"] for n in focused] != ["Номер мобильного телефона"]:
+        raise Failure("focused at start: %r" % [n["name"] for n in focused])
+
     window = wait_for("the window on the X server", lambda: subprocess.run(
         ["xdotool", "search", "--onlyvisible", "--pid", str(app.pid)],
         capture_output=True, text=True).stdout.split(), TIMEOUT)[-1]
     subprocess.run(["xdotool", "windowfocus", "--sync", window], timeout=10, check=True)
-    subprocess.run(["xdotool", "type", "--delay", "30", NUMBER], timeout=20, check=True)
+
+    def type_text(text, expected):
+        """Types over whatever the edit holds, and waits for the one announcement that the
+        typing brings, however fast it was."""
+        del announced[:]
+        subprocess.run(["xdotool", "key", "ctrl+a"], timeout=10, check=True)
+        subprocess.run(["xdotool", "type", "--delay", "30", text], timeout=20, check=True)
+        wait_for("an announcement after typing %r" % text, lambda: announced, TIMEOUT)
+        # Long enough for a second one to arrive, were there one per keystroke.
+        time.sleep(1.5)
+        pump_events()
+        if announced != [expected]:
+            raise Failure("typing %r announced %r, expected %r" % (text, announced, expected))
+
+    type_text(NUMBER, "+7 916 000 0000, %s, Москва" % OPERATOR)
 
     def shown():
         nodes = tree(root)
-        return nodes if any(n["name"] == "+7 953 840 0000" for n in nodes) else None
+        return nodes if any(n["name"] == "+7 916 000 0000" for n in nodes) else None
 
     nodes = wait_for("the number in groups", shown, TIMEOUT)
 
-    def only(role, name):
+    def only(role, name, nodes=nodes):
         matches = [n for n in nodes if n["role"] == role and n["name"] == name]
         if len(matches) != 1:
             seen = sorted({(n["role"], n["name"]) for n in nodes})
@@ -190,8 +248,8 @@ def check(pyatspi, app, scratch):
     only("image", OPERATOR)
 
     # Each caption labels its value, both ways round.
-    for caption, value in (("Номер телефона:", "+7 953 840 0000"), ("Оператор:", OPERATOR),
-                           ("Дата регистрации:", "08.10.2010"), ("Регион:", "Красноярский край")):
+    for caption, value in (("Номер телефона:", "+7 916 000 0000"), ("Оператор:", OPERATOR),
+                           ("Дата регистрации:", "03.06.2002"), ("Регион:", "Москва")):
         label_for = only("label", caption)["relations"].get(pyatspi.RELATION_LABEL_FOR)
         labelled_by = only("label", value)["relations"].get(pyatspi.RELATION_LABELLED_BY)
         if label_for != [value] or labelled_by != [caption]:
@@ -227,6 +285,14 @@ def check(pyatspi, app, scratch):
     operator_site = press("Официальный сайт Оператора", 2)[1]
     if operator_site == SITE or not operator_site.startswith("http"):
         raise Failure("the operator's link opened %r" % operator_site)
+
+    # The other answers are announced as well. A hidden logo keeps no name of the operator it
+    # last showed.
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], timeout=10, check=True)
+    type_text("9001234567", "+7 9001234567, Неизвестный оператор (или некорректный номер телефона)")
+    only("image", "", tree(root))
+    type_text("123", "Указан некорректный номер телефона")
+    type_text("author", "(с) Кедров, Игорь Валентинович, kedrov@kedr.example")
 
 
 if __name__ == "__main__":

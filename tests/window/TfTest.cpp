@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -10,10 +11,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
+#include "Announcer.h"
 #include "BitmapList.h"
 #include "BuiltinLists.h"
 #include "Cp1251.h"
@@ -120,6 +123,40 @@ InkRows inkRowsOf(QWidget* widget) {
     return rows;
 }
 
+// The runs of blank columns between the inked ones of a label, left to right: the gaps a reader
+// sees between letters and words. A row inked across nearly all the label is its underline and
+// is left out.
+QList<int> gapsOf(QWidget* label) {
+    const QImage image = label->grab().toImage();
+    const QRgb background = image.pixel(0, 0);
+    QList<bool> inked(image.width(), false);
+    for (int y = 0; y < image.height(); ++y) {
+        int count = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            count += image.pixel(x, y) != background ? 1 : 0;
+        }
+        if (count * 10 >= image.width() * 9) {
+            continue;
+        }
+        for (int x = 0; x < image.width(); ++x) {
+            inked[x] = inked[x] || image.pixel(x, y) != background;
+        }
+    }
+    QList<int> gaps;
+    int run = -1;
+    for (const bool ink : inked) {
+        if (ink) {
+            if (run > 0) {
+                gaps.append(run);
+            }
+            run = 0;
+        } else if (run >= 0) {
+            ++run;
+        }
+    }
+    return gaps;
+}
+
 }  // namespace
 
 class TfTest : public QObject {
@@ -143,12 +180,17 @@ class TfTest : public QObject {
     void linkRowDecidesLinksAndLogo_data();
     void linkRowDecidesLinksAndLogo();
     void hintsOnlyAfterFoundOrCredits();
+    void answerIsAnnouncedOnceSettled();
     void keyClickComesBeforeTheLookupAndIsCutOff();
     void everyKeyClicksChangesLookUp();
     void editHoldsAtMostTwentyCharacters();
+    void pastedLineBreaksBecomeSpaces_data();
+    void pastedLineBreaksBecomeSpaces();
     void editMenuIsRussian();
     void creditsInAndOut();
     void multiLineLabelsShowSeparateLines();
+    void linkTextsHaveNoWideGaps_data();
+    void linkTextsHaveNoWideGaps();
     void refusedFoundSoundStillShowsTheVerdict();
     void badLogoNumberShowsNoLogoAndReports();
     void firstBannerIsNeverPositionZero();
@@ -522,6 +564,36 @@ void TfTest::hintsOnlyAfterFoundOrCredits() {
     }
 }
 
+// Typing fast is answered once, after the text has rested, with what the panel shows; an
+// emptied edit shows nothing, and nothing is said.
+void TfTest::answerIsAnnouncedOnceSettled() {
+    auto* announcer = m_tf->findChild<Announcer*>();
+    QVERIFY(announcer);
+    QSignalSpy announced(announcer, &Announcer::announced);
+    const struct {
+        QString text;
+        QString spoken;
+    } answers[] = {
+        {u"9538400000"_qs, u"+7 953 840 0000, ЗАО \"Енисейтелеком\", Красноярский край"_qs},
+        {u"9001234567"_qs,
+         u"+7 9001234567, Неизвестный оператор (или некорректный номер телефона)"_qs},
+        {u"12345"_qs, u"Указан некорректный номер телефона"_qs},
+        {u"author"_qs, u"(\u0441) Кедров, Игорь Валентинович, kedrov@kedr.example"_qs},
+    };
+    for (const auto& [text, spoken] : answers) {
+        announced.clear();
+        type(text);
+        QCOMPARE(announced.size(), 0);
+        QVERIFY(announced.wait(2000));
+        QCOMPARE(announced.front().front().toString(), spoken);
+    }
+    QTest::qWait(700);
+    QCOMPARE(announced.size(), 1);
+
+    m_c->edtPhone->clear();
+    QVERIFY(!announced.wait(700));
+}
+
 void TfTest::keyClickComesBeforeTheLookupAndIsCutOff() {
     QTest::keyClicks(m_c->edtPhone, u"953840000"_qs);
     m_sounds.played.clear();
@@ -568,6 +640,62 @@ void TfTest::editHoldsAtMostTwentyCharacters() {
     QGuiApplication::clipboard()->setText(u"-00-00 and more text"_qs);
     m_c->edtPhone->paste();
     QCOMPARE(m_c->edtPhone->text(), u"8 953 840-00-00 and "_qs);
+    QCOMPARE(m_c->lblPhone->text(), u"+7 953 840 0000"_qs);
+}
+
+void TfTest::pastedLineBreaksBecomeSpaces_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("held");
+
+    QTest::newRow("CR LF, Ctrl+V")
+        << u"Ctrl+V"_qs << u"+7 953\r\n840-00-00"_qs << u"+7 953 840-00-00"_qs;
+    QTest::newRow("LF, Shift+Insert")
+        << u"Shift+Insert"_qs << u"953\n840 00 00"_qs << u"953 840 00 00"_qs;
+    QTest::newRow("tab and CR, the menu's Paste")
+        << u"menu"_qs << u"953\t840\r00 00"_qs << u"953 840 00 00"_qs;
+    QTest::newRow("paragraph and line separators, dropped")
+        << u"drop"_qs << u"953\u2029840\u2028\u202800 00"_qs << u"953 840  00 00"_qs;
+    // Counted before the spaces, the line breaks would take two places each.
+    QTest::newRow("twenty characters after the spaces")
+        << u"Ctrl+V"_qs << u"+7 953\r\n840-00-00\r\nдалее"_qs << u"+7 953 840-00-00 дал"_qs;
+}
+
+// A number copied across two lines shows as one line and is found.
+void TfTest::pastedLineBreaksBecomeSpaces() {
+    QFETCH(QString, how);
+    QFETCH(QString, pasted);
+    QFETCH(QString, held);
+    QLineEdit* edit = m_c->edtPhone;
+    m_tf->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_tf.get()));
+    QGuiApplication::clipboard()->setText(pasted);
+    if (how == u"Ctrl+V"_qs) {
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    } else if (how == u"Shift+Insert"_qs) {
+        QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+    } else if (how == u"menu"_qs) {
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(4, 4),
+                                edit->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(edit, &event);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        const QList<QAction*> actions = menu->actions();
+        const auto paste = std::find_if(actions.begin(), actions.end(), [](QAction* action) {
+            return action->text().startsWith(u"В&ставить"_qs);
+        });
+        QVERIFY(paste != actions.end());
+        (*paste)->trigger();
+        menu->close();
+    } else {
+        QMimeData data;
+        data.setText(pasted);
+        QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        QDropEvent drop(QPointF(4, 4), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &drop);
+    }
+    QCOMPARE(edit->text(), held);
     QCOMPARE(m_c->lblPhone->text(), u"+7 953 840 0000"_qs);
 }
 
@@ -638,6 +766,30 @@ void TfTest::multiLineLabelsShowSeparateLines() {
     const InkRows credits = inkRowsOf(version);
     QCOMPARE(credits.bands, 3);
     QVERIFY(credits.lastRowClear);
+}
+
+void TfTest::linkTextsHaveNoWideGaps_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("lblLink1") << u"lblLink1"_qs;
+    QTest::newRow("lblLink2") << u"lblLink2"_qs;
+}
+
+// Letters of the bold link font stand one or two blank columns apart; only a word space is
+// wider. The bitmap of "ф" at this size is narrower than its advance: set flush left, it would
+// leave three blank columns before "и".
+void TfTest::linkTextsHaveNoWideGaps() {
+    QFETCH(QString, name);
+    type(u"9538400000"_qs);
+    auto* link = m_c->Panel1->findChild<LinkLabel*>(name);
+    QVERIFY(link && link->isVisibleTo(m_tf.get()));
+    QStringList gaps;
+    qsizetype wide = 0;
+    for (const int gap : gapsOf(link)) {
+        gaps.append(QString::number(gap));
+        wide += gap > 2 ? 1 : 0;
+    }
+    QVERIFY2(wide == link->text().count(u' '),
+             qPrintable(u"blank columns between the inked ones: "_qs + gaps.join(u' ')));
 }
 
 void TfTest::refusedFoundSoundStillShowsTheVerdict() {

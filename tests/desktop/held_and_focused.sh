@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Starts the real program on an X server of its own, without a window manager and under one,
+# and checks what a user meets first: the number edit has the keyboard and shows its caret with
+# the pointer nowhere near the window, and the window stays 644 x 390 whoever asks to resize
+# it. Without a window manager nobody else hands out the keyboard or refuses a resize.
+#   held_and_focused.sh PROGRAM
+set -euo pipefail
+program=$1
+here=$(dirname "$0")
+
+# shellcheck source=tests/desktop/xserver.sh
+. "$here/xserver.sh"
+work=$(mktemp -d)
+cleanup() {
+    stop_started
+    rm -rf "$work"
+}
+trap cleanup EXIT
+# Without -noreset the server resets whenever its last client leaves, and the pointer with it.
+start_xvfb 90 1024x768x24 -noreset
+export DISPLAY=:$n QT_QPA_PLATFORM=xcb
+
+fail() {
+    echo "held_and_focused.sh: $*" >&2
+    exit 1
+}
+
+screen() { xwd -root -silent >"$work/screen.xwd"; }
+ink() { python3 "$here/screen.py" "$work/screen.xwd" ink "$@"; }
+
+check() {
+    local manager=$1 app window x y caret size hints
+    # The pointer stays in a corner, away from where the window opens.
+    xdotool mousemove 0 0
+    "$program" >/dev/null 2>&1 &
+    app=$!
+    pids+=("$app")
+    window=$(timeout 20 xdotool search --sync --onlyvisible --class '^sotoskop$' | head -n 1)
+    eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^[XY]=')"
+    x=$X
+    y=$Y
+    sleep 0.3
+
+    # The caret blinks: it must show in one of a few looks at the empty edit.
+    caret=0
+    for _ in 1 2 3 4 5 6; do
+        screen
+        caret=$(ink $((x + 3 + 65 + 3)) $((y + 29 + 63 + 3)) 205 21)
+        [ "$caret" -gt 0 ] && break
+        sleep 0.2
+    done
+    [ "$caret" -gt 0 ] || fail "$manager: no caret in the number edit at start"
+
+    # Typed with the pointer in the corner: the keys reach the edit only if it has the focus.
+    xdotool type --delay 30 9160000000
+    sleep 0.5
+    screen
+    [ "$(ink $((x + 144)) $((y + 190)) 300 13)" -gt 50 ] ||
+        fail "$manager: typing at start reached no edit"
+
+    hints=$(xprop -id "$window" WM_NORMAL_HINTS)
+    grep -q "minimum size: 644 by 390" <<<"$hints" && grep -q "maximum size: 644 by 390" \
+        <<<"$hints" || fail "$manager: size hints are $hints"
+    xdotool windowsize "$window" 800 600
+    sleep 0.5
+    size=$(xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
+    [ "$size" = 644x390 ] || fail "$manager: asked for 800 x 600, the window is $size"
+    # Whole, and drawn active: its navy outline runs round 644 x 390 pixels.
+    screen
+    [ "$(python3 "$here/screen.py" "$work/screen.xwd" frame)" = "$x $y" ] ||
+        fail "$manager: after a resize request the frame does not show whole at $x,$y"
+    echo "$manager: the edit had the keys and its caret at start; a resize left 644 x 390"
+    kill "$app"
+    wait "$app" 2>/dev/null || true
+}
+
+check "no window manager"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 0.5
+check openbox
