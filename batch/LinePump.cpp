@@ -19,6 +19,9 @@ void answerTexts(Answerer& answerer, std::span<const std::string_view> texts, st
     for (const std::string_view text : texts) {
         answerer.answerTo(text, block);
         write(block, out);
+        if (!out) {
+            return;
+        }
     }
     write(block, out);
 }
@@ -37,6 +40,9 @@ void answerLines(Answerer& answerer, std::istream& in, std::ostream& out) {
             (block.size() >= kOutputBlock || source == nullptr || source->in_avail() <= 0)) {
             write(block, out);
             out.flush();
+            if (!out) {
+                break;  // nobody takes the answers: reading on would be in vain
+            }
         }
         if (!std::getline(in, line)) {
             break;

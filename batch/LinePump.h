@@ -7,7 +7,8 @@
 
 #include "Answers.h"
 
-// Answers each text on its own line, after what opens the format (the CSV header row).
+// Answers each text on its own line, after what opens the format (the CSV header row). Both
+// stop once `out` fails.
 void answerTexts(Answerer& answerer, std::span<const std::string_view> texts, std::ostream& out);
 
 // Answers one text per line of `in` (LF or CR LF; a last line without a break too), after what

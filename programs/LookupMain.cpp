@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string_view>
@@ -5,6 +8,7 @@
 
 #include "BuiltinLists.h"
 #include "CommandLine.h"
+#include "DescriptorOutput.h"
 #include "DirectoryAnswers.h"
 #include "LinePump.h"
 #include "Log.h"
@@ -29,6 +33,18 @@ std::shared_ptr<const AnswerSource> builtInAnswers() {
         directory::Tables::loaded(directory::builtinLists()));
 }
 
+// What went to standard output, all of it; or the failure said, for whoever reads the
+// messages.
+int finish(std::ostream& out, const DescriptorOutput& output, std::string_view what,
+           const Log& log) {
+    out.flush();
+    if (out && output.error() == 0) {
+        return 0;
+    }
+    log.say("writing " + std::string(what) + ": " + std::strerror(output.error()));
+    return kFailed;
+}
+
 int lookUp(const LookupCommand& command, const Log& log) {
     std::shared_ptr<const AnswerSource> source;
     if (command.registryFiles.empty()) {
@@ -41,14 +57,15 @@ int lookUp(const LookupCommand& command, const Log& log) {
         source = std::make_shared<const RegistryAnswers>(std::move(registry));
     }
     const std::unique_ptr<Answerer> answerer = source->answerer(command.format);
+    DescriptorOutput output(STDOUT_FILENO);
+    std::ostream out(&output);
     if (command.texts.empty()) {
-        answerLines(*answerer, std::cin, std::cout);
+        answerLines(*answerer, std::cin, out);
     } else {
         const std::vector<std::string_view> texts(command.texts.begin(), command.texts.end());
-        answerTexts(*answerer, texts, std::cout);
+        answerTexts(*answerer, texts, out);
     }
-    std::cout.flush();
-    return std::cout ? 0 : kFailed;
+    return finish(out, output, "the answers", log);
 }
 
 int serve(const ServeCommand& command, const Log& log) {
@@ -77,13 +94,17 @@ int main(int argc, char** argv) {
         std::cerr << kUsage;
         return kUsageOrFiles;
     }
-    if (std::holds_alternative<ShowHelp>(*command)) {
-        std::cout << kUsage;
-        return 0;
-    }
-    if (std::holds_alternative<ShowVersion>(*command)) {
-        std::cout << versionLine() << '\n';
-        return 0;
+    if (std::holds_alternative<ShowHelp>(*command) ||
+        std::holds_alternative<ShowVersion>(*command)) {
+        DescriptorOutput output(STDOUT_FILENO);
+        std::ostream out(&output);
+        if (std::holds_alternative<ShowHelp>(*command)) {
+            out << kUsage;
+        } else {
+            out << versionLine() << '\n';
+        }
+        return finish(out, output,
+                      std::holds_alternative<ShowHelp>(*command) ? "the help" : "the version", log);
     }
     if (const auto* serveCommand = std::get_if<ServeCommand>(&*command)) {
         return serve(*serveCommand, log);

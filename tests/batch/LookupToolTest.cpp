@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -123,6 +124,32 @@ TEST(LookupTool, AnswersFromRegistryFilesInTheOrderGiven) {
                                      "", true);
     EXPECT_TRUE(oldFirst.out.starts_with("Found\t9160500000\tОАО \"Мегафон\"\tМосква\t\t\n"))
         << oldFirst.out;
+}
+
+TEST(LookupTool, LostOutputIsSaidAndAClosedPipeEndsQuietly) {
+    for (const std::string& arguments :
+         {std::string("9160000000"), std::string("--help"), std::string("--version"),
+          "--registry " + registryFile("def-9xx-2012.csv") + " 1", std::string("")}) {
+        const Outcome full = runTool(arguments + " >/dev/full", "9160000000\n", true);
+        EXPECT_EQ(full.status, 1) << arguments;
+        EXPECT_TRUE(full.err.ends_with(": No space left on device\n")) << arguments << full.err;
+        EXPECT_NE(full.err.find("sotoskop-lookup: writing the "), std::string::npos) << full.err;
+    }
+    // The reader takes a few bytes and goes; the tool ends by the usual signal, without a word.
+    const std::string errorFile = testing::TempDir() + "lookup_closed_" + std::to_string(getpid());
+    const std::string command = "bash -c 'yes 9160000000 | head -n 200000 | " +
+                                std::string(SOTOSKOP_LOOKUP) + " 2>" + errorFile +
+                                " | head -c 10; exit ${PIPESTATUS[2]}'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::array<char, 64> buffer{};
+    const std::size_t n = fread(buffer.data(), 1, buffer.size(), pipe);
+    const int status = pclose(pipe);
+    EXPECT_EQ(std::string(buffer.data(), n), "Found\t9160");
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 128 + SIGPIPE);
+    std::ifstream err(errorFile, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>()),
+              "");
 }
 
 TEST(LookupTool, ARegistryThatCannotBeUsedStopsTheToolBeforeAnyAnswer) {
