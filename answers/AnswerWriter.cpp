@@ -1,6 +1,8 @@
 #include "AnswerWriter.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "Json.h"
 #include "SpecialCharacters.h"
@@ -69,8 +71,62 @@ void AnswerWriter::value(std::string_view text, std::string& out) const {
     }
 }
 
+bool AnswerWriter::isPlain(std::string_view text) const {
+    switch (m_format) {
+        case Format::Tsv:
+            return !anyOf(text, [](unsigned char c) { return unsigned{c < 0x20}; });
+        case Format::Csv:
+            return !anyOf(text, [](unsigned char c) {
+                return unsigned{c == ','} | unsigned{c == '"'} | unsigned{c == '\r'} |
+                       unsigned{c == '\n'};
+            });
+        case Format::Jsonl:
+            return !anyOf(text, [](unsigned char c) {
+                return unsigned{c == '"'} | unsigned{c == '\\'} | unsigned{c < 0x20} |
+                       unsigned{c == 0x7F};
+            });
+    }
+    return false;
+}
+
 void AnswerWriter::tail(std::span<const std::string_view> values, std::string& out) const {
-    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+    tail(values, out, false);
+}
+
+// Values that need nothing done to them, separated, in one copy each.
+void AnswerWriter::plainTail(std::span<const std::string_view> values, std::string& out) const {
+    const std::size_t columns = m_format == Format::Tsv && !m_tsvAlwaysFull
+                                    ? std::min(values.size(), m_columns.size())
+                                    : m_columns.size();
+    std::size_t size = columns + 1;
+    for (std::size_t i = 0; i < columns && i < values.size(); ++i) {
+        size += values[i].size();
+    }
+    const std::size_t at = out.size();
+    out.resize(at + size);
+    char* p = out.data() + at;
+    const char separator = m_format == Format::Tsv ? '\t' : ',';
+    for (std::size_t i = 0; i < columns; ++i) {
+        *p++ = separator;
+        if (i < values.size()) {
+            std::memcpy(p, values[i].data(), values[i].size());
+            p += values[i].size();
+        }
+    }
+    *p = '\n';
+}
+
+void AnswerWriter::tail(std::span<const std::string_view> values, std::string& out,
+                        bool plain) const {
+    if (plain && m_format != Format::Jsonl) {
+        plainTail(values, out);
+        return;
+    }
+    // Tab-separated lines that need not be full end after the values given.
+    const std::size_t columns = m_format == Format::Tsv && !m_tsvAlwaysFull
+                                    ? std::min(values.size(), m_columns.size())
+                                    : m_columns.size();
+    for (std::size_t i = 0; i < columns; ++i) {
         const std::string_view v = i < values.size() ? values[i] : std::string_view();
         switch (m_format) {
             case Format::Tsv:
@@ -83,15 +139,22 @@ void AnswerWriter::tail(std::span<const std::string_view> values, std::string& o
                 out.append(",\"").append(m_columns[i]).append("\":");
                 break;
         }
-        value(v, out);
+        if (!plain) {
+            value(v, out);
+        } else if (m_format == Format::Jsonl) {
+            out.append(1, '"').append(v).append(1, '"');
+        } else {
+            out.append(v);
+        }
     }
     out.append(m_format == Format::Jsonl ? "}\n" : "\n");
 }
 
 void AnswerWriter::line(directory::Verdict verdict, std::string_view number,
-                        std::span<const std::string_view> values, std::string& out) const {
+                        std::span<const std::string_view> values, std::string& out,
+                        bool plain) const {
     head(verdict, number, out);
-    tail(values, out);
+    tail(values, out, plain);
 }
 
 void AnswerWriter::line(directory::Verdict verdict, std::string_view number, std::string_view tail,
@@ -124,9 +187,9 @@ void AnswerWriter::head(directory::Verdict verdict, std::string_view number,
 }
 
 AnswerWriter directoryAnswers(Format format) {
-    return AnswerWriter(format, {"operator", "region", "date", "site", "sms", "logo"}, true);
+    return AnswerWriter(format, {kDirectoryColumns.begin(), kDirectoryColumns.end()}, true);
 }
 
 AnswerWriter registryAnswers(Format format) {
-    return AnswerWriter(format, {"operator", "region", "territory", "tax_number"}, false);
+    return AnswerWriter(format, {kRegistryColumns.begin(), kRegistryColumns.end()}, false);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,15 +16,16 @@
 class AnswerWriter {
   public:
     // `columns`: the names of the columns after the number. `tsvAlwaysFull`: tab-separated
-    // lines carry every column whatever the verdict; otherwise they end after the last value
-    // the verdict has (a NoNumber line is the verdict alone).
+    // lines carry every column whatever the verdict; otherwise they end after the values the
+    // verdict has (a NoNumber line is the verdict alone).
     AnswerWriter(Format format, std::vector<std::string_view> columns, bool tsvAlwaysFull);
 
     // What opens the output: the CSV header row, or nothing.
     void header(std::string& out) const;
 
     // Appends what follows the number on a line that has values in the columns, up to and
-    // with its line break. Callers may keep it and pass it to line() for every such answer.
+    // with its line break; columns beyond the values given are empty. Callers may keep it and
+    // pass it to line() for every such answer.
     void tail(std::span<const std::string_view> values, std::string& out) const;
 
     // One answer: `tail` made by tail(), or empty when the verdict has no values beyond the
@@ -31,10 +33,17 @@ class AnswerWriter {
     void line(directory::Verdict verdict, std::string_view number, std::string_view tail,
               std::string& out) const;
     // The same with the values in the columns, for answers not worth keeping a tail for.
+    // `plain`: the values are known to need no quoting or escaping here (isPlain()).
     void line(directory::Verdict verdict, std::string_view number,
-              std::span<const std::string_view> values, std::string& out) const;
+              std::span<const std::string_view> values, std::string& out, bool plain = false) const;
+
+    // Whether a text is written as it stands in this format, with nothing to quote or
+    // escape: callers that write the same texts again and again may ask once.
+    bool isPlain(std::string_view text) const;
 
   private:
+    void tail(std::span<const std::string_view> values, std::string& out, bool plain) const;
+    void plainTail(std::span<const std::string_view> values, std::string& out) const;
     // The verdict and the number.
     void head(directory::Verdict verdict, std::string_view number, std::string& out) const;
     void value(std::string_view text, std::string& out) const;
@@ -45,7 +54,14 @@ class AnswerWriter {
     std::string m_emptyTail;
 };
 
-// The answers of the built-in directory: operator, region, date, site and SMS links, logo.
+// The columns of the built-in directory's answers: operator, region, date, site and SMS links,
+// logo.
+inline constexpr std::array<std::string_view, 6> kDirectoryColumns = {"operator", "region", "date",
+                                                                      "site",     "sms",    "logo"};
+// The columns of a registry's answers: operator, region, territory, tax number, the number's
+// kind and its block's time zone.
+inline constexpr std::array<std::string_view, 6> kRegistryColumns = {
+    "operator", "region", "territory", "tax_number", "kind", "timezone"};
+
 AnswerWriter directoryAnswers(Format format);
-// The answers of a registry: operator, region, territory, tax number.
 AnswerWriter registryAnswers(Format format);

@@ -2,10 +2,22 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "Format.h"
+#include "NumberReader.h"
+
+// One answer as values: the verdict, the number (ten digits, or empty where there is none)
+// and the texts of the source's columns after it (UTF-8). Valid until the reader that gave it
+// answers again.
+struct Answer {
+    directory::Verdict verdict = directory::Verdict::NoNumber;
+    std::string_view number;
+    // As many as the columns, or fewer where the verdict has no more.
+    std::span<const std::string_view> values;
+};
 
 // One thread's reader of an answer source: the source's tables are shared, what one lookup
 // works with is its own. One line of answer per text.
@@ -18,6 +30,8 @@ class Answerer {
     // The answer to one text, as UTF-8, appended to `out` with its line break; characters
     // the source's code page lacks are looked up as '?'.
     virtual void answerTo(std::string_view utf8Text, std::string& out) = 0;
+    // The same answer as values, for callers that write it in a form of their own.
+    virtual Answer answer(std::string_view utf8Text) = 0;
 };
 
 // What answers come from: made whole once, then only read, by any number of threads at once.
@@ -29,4 +43,7 @@ class AnswerSource {
     virtual std::unique_ptr<Answerer> answerer(Format format) const = 0;
     // The rows the answers come from.
     virtual std::size_t rows() const = 0;
+    // The names of the columns after the verdict and the number, as CSV's header and JSON
+    // lines name them.
+    virtual std::span<const std::string_view> columns() const = 0;
 };

@@ -17,6 +17,7 @@ class DirectoryAnswers final : public AnswerSource {
 
     std::unique_ptr<Answerer> answerer(Format format) const override;
     std::size_t rows() const override;
+    std::span<const std::string_view> columns() const override;
 
   private:
     class Reader;

@@ -1,6 +1,7 @@
 #include "RangeIndex.h"
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <queue>
 
@@ -9,7 +10,7 @@
 RangeIndex::RangeIndex(std::span<const Bounds> rows) {
     // Where each row's numbers begin and end, as one list in number order.
     struct Edge {
-        std::uint32_t place;
+        std::uint64_t place;
         bool begins;
         int row;
     };
@@ -22,8 +23,30 @@ RangeIndex::RangeIndex(std::span<const Bounds> rows) {
             edges.push_back({rows[i].toEnd, false, row});
         }
     }
-    std::sort(edges.begin(), edges.end(),
-              [](const Edge& a, const Edge& b) { return a.place < b.place; });
+    // Registry files list their blocks in number order, most of them apart: the edges then
+    // come nearly sorted, in long ascending runs that merging puts in order faster than
+    // sorting from scratch.
+    const auto byPlace = [](const Edge& a, const Edge& b) { return a.place < b.place; };
+    std::vector<std::size_t> runs = {0};
+    for (std::size_t i = 1; i < edges.size(); ++i) {
+        if (edges[i].place < edges[i - 1].place) {
+            runs.push_back(i);
+        }
+    }
+    if (runs.size() > edges.size() / 64) {
+        std::sort(edges.begin(), edges.end(), byPlace);
+    } else {
+        runs.push_back(edges.size());
+        for (std::size_t width = 1; width + 1 < runs.size(); width *= 2) {
+            for (std::size_t i = 0; i + width + 1 < runs.size(); i += 2 * width) {
+                const std::size_t last = std::min(i + 2 * width, runs.size() - 1);
+                std::inplace_merge(edges.begin() + static_cast<std::ptrdiff_t>(runs[i]),
+                                   edges.begin() + static_cast<std::ptrdiff_t>(runs[i + width]),
+                                   edges.begin() + static_cast<std::ptrdiff_t>(runs[last]),
+                                   byPlace);
+            }
+        }
+    }
 
     // Sweep: the rows that hold the numbers between two edges are the open ones, and the
     // first of them in row order wins. Closed rows leave the heap only when they reach its top.
@@ -32,7 +55,7 @@ RangeIndex::RangeIndex(std::span<const Bounds> rows) {
     m_runStarts.push_back(0);
     m_runRows.push_back(-1);
     for (std::size_t i = 0; i < edges.size();) {
-        const std::uint32_t place = edges[i].place;
+        const std::uint64_t place = edges[i].place;
         for (; i < edges.size() && edges[i].place == place; ++i) {
             if (edges[i].begins) {
                 open.push(edges[i].row);
@@ -54,10 +77,34 @@ RangeIndex::RangeIndex(std::span<const Bounds> rows) {
             m_runRows.push_back(winner);
         }
     }
+    placeBuckets();
 }
 
-int RangeIndex::firstRow(std::uint32_t numberIndex) const {
-    const auto run = std::upper_bound(m_runStarts.begin(), m_runStarts.end(), numberIndex) - 1;
+void RangeIndex::placeBuckets() {
+    constexpr unsigned kBucketBits = 18;
+    const unsigned width = static_cast<unsigned>(std::bit_width(m_runStarts.back()));
+    m_shift = width > kBucketBits ? width - kBucketBits : 0;
+    const std::size_t buckets = static_cast<std::size_t>(m_runStarts.back() >> m_shift) + 2;
+    m_buckets.resize(buckets);
+    std::size_t run = 0;
+    for (std::size_t b = 0; b < buckets; ++b) {
+        const std::uint64_t first = static_cast<std::uint64_t>(b) << m_shift;
+        while (run + 1 < m_runStarts.size() && m_runStarts[run + 1] <= first) {
+            ++run;
+        }
+        m_buckets[b] = static_cast<std::uint32_t>(run);
+    }
+}
+
+int RangeIndex::firstRow(std::uint64_t number) const {
+    const std::uint64_t bucket = number >> m_shift;
+    if (bucket + 1 >= m_buckets.size()) {
+        return m_runRows.back();  // past the last run's start
+    }
+    // The runs that begin in this bucket, and the one that holds its first number.
+    const auto first = m_runStarts.begin() + m_buckets[bucket];
+    const auto last = m_runStarts.begin() + m_buckets[bucket + 1] + 1;
+    const auto run = std::upper_bound(first, last, number) - 1;
     return m_runRows[static_cast<std::size_t>(run - m_runStarts.begin())];
 }
 

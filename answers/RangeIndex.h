@@ -11,23 +11,32 @@
 // order, whether the rows come from the built-in table or from a registry file.
 class RangeIndex {
   public:
-    // The numbers a row holds: the indexes (NumberOrder.h) from `from` up to, not including,
-    // `toEnd`; empty when `toEnd` is not above `from`.
+    // The numbers a row holds, from `from` up to, not including, `toEnd`; empty when `toEnd` is
+    // not above `from`. The built-in directory counts its numbers by their indexes among the
+    // number texts (NumberOrder.h), a registry by the national numbers themselves.
     struct Bounds {
-        std::uint32_t from = 0;
-        std::uint32_t toEnd = 0;
+        std::uint64_t from = 0;
+        std::uint64_t toEnd = 0;
     };
 
     explicit RangeIndex(std::span<const Bounds> rows);
 
-    // The first row that holds the number with this index, or -1.
-    int firstRow(std::uint32_t numberIndex) const;
+    // The first row that holds the number, or -1.
+    int firstRow(std::uint64_t number) const;
 
   private:
+    void placeBuckets();
+
     // Run i covers the numbers from m_runStarts[i] up to the next start.
-    std::vector<std::uint32_t> m_runStarts;
+    std::vector<std::uint64_t> m_runStarts;
     std::vector<int> m_runRows;
+    // The run that holds the first number of each bucket of 2^m_shift numbers: a search starts
+    // within its bucket's few runs, not among all of them, which in a registry of every code are
+    // hundreds of thousands, too many for the cache.
+    std::vector<std::uint32_t> m_buckets;
+    unsigned m_shift = 0;
 };
 
-// The numbers between two bound texts, compared as texts, as the walk compares them.
+// The number texts between two bound texts, compared as texts, as the window's walk compares
+// them.
 RangeIndex::Bounds boundsOf(std::string_view from, std::string_view to);

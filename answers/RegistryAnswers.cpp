@@ -1,15 +1,31 @@
 #include "RegistryAnswers.h"
 
 #include <algorithm>
-#include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "AnswerWriter.h"
-#include "Cp1251.h"
-#include "NumberOrder.h"
-#include "NumberReader.h"
-#include "PerlRegEx.h"
+#include "NumberInText.h"
+#include "TimeZones.h"
 
 using directory::Verdict;
+
+namespace {
+
+// The number the digits (ten of them) write.
+std::uint64_t numberOf(std::string_view digits) {
+    std::uint64_t n = 0;
+    for (const char d : digits) {
+        n = n * 10 + static_cast<std::uint64_t>(d - '0');
+    }
+    return n;
+}
+
+int codeOf(std::string_view national) {
+    return (national[0] - '0') * 100 + (national[1] - '0') * 10 + (national[2] - '0');
+}
+
+}  // namespace
 
 class RegistryAnswers::Reader final : public Answerer {
   public:
@@ -19,48 +35,121 @@ class RegistryAnswers::Reader final : public Answerer {
     void header(std::string& out) const override { m_writer.header(out); }
 
     void answerTo(std::string_view utf8Text, std::string& out) override {
-        text::cp1251FromUtf8(utf8Text, m_text);
-        std::erase_if(m_text, [](char c) { return c == '(' || c == ')'; });
-        m_phone.clear();
-        // A failed extraction leaves no number.
-        swallow(m_regex.RegexExtract(directory::patterns::kNumber,
-                                     directory::patterns::kNumberReplacement, m_text, m_phone));
-        if (!directory::isNumberText(m_phone)) {
-            m_writer.line(Verdict::NoNumber, {}, std::string_view(), out);
-            return;
+        const Answer a = answer(utf8Text);
+        m_writer.line(a.verdict, a.number, a.values, out,
+                      a.verdict != Verdict::Found || plainRow(m_row));
+    }
+
+    Answer answer(std::string_view utf8Text) override {
+        if (!plan::findNationalNumber(utf8Text, m_number)) {
+            return {};
         }
-        const int row = m_source.m_index.firstRow(directory::numberIndex(m_phone));
+        const std::string_view kind = plan::kindName(plan::kindOfCode(codeOf(m_number)));
+        const int row = m_source.m_index.firstRow(numberOf(m_number));
         if (row < 0) {
-            m_writer.line(Verdict::NotFound, m_phone, std::string_view(), out);
-            return;
+            m_values = {};
+            m_values[4] = kind;
+            // Nothing known of the block but what the code tells: the line ends at the kind.
+            return {Verdict::NotFound, m_number, std::span(m_values).first(5)};
         }
-        // Written afresh each time, not kept: the memory stays the same however many rows the
-        // texts reach, and the texts are UTF-8 already.
-        const registry::Row& r = m_source.m_registry->rows()[static_cast<std::size_t>(row)];
-        const std::string_view values[] = {r.operatorName, r.region, r.territory, r.taxNumber};
-        m_writer.line(Verdict::Found, m_phone, values, out);
+        const auto at = static_cast<std::size_t>(row);
+        m_row = at;
+        const registry::Row& r = m_source.m_registry->rows()[at];
+        m_values = {r.operatorName, r.region, r.territory, r.taxNumber, kind, m_source.m_zones[at]};
+        return {Verdict::Found, m_number, m_values};
     }
 
   private:
+    // Whether the row's texts go into this format's lines as they stand: asked the first time
+    // the row answers, for a row answers again and again.
+    bool plainRow(std::size_t row) {
+        if (m_plain.empty()) {
+            m_plain.resize(m_source.rows(), kUnknown);
+        }
+        if (m_plain[row] == kUnknown) {
+            const bool plain = std::all_of(m_values.begin(), m_values.end(),
+                                           [&](std::string_view v) { return m_writer.isPlain(v); });
+            m_plain[row] = plain ? kPlain : kEscaped;
+        }
+        return m_plain[row] == kPlain;
+    }
+
+    static constexpr std::uint8_t kUnknown = 0;
+    static constexpr std::uint8_t kPlain = 1;
+    static constexpr std::uint8_t kEscaped = 2;
+
     const RegistryAnswers& m_source;
-    directory::PerlRegEx m_regex;
     AnswerWriter m_writer;
-    std::string m_text;
-    std::string m_phone;
+    std::vector<std::uint8_t> m_plain;
+    std::size_t m_row = 0;
+    std::string m_number;
+    std::array<std::string_view, 6> m_values;
 };
 
 RegistryAnswers::RegistryAnswers(std::shared_ptr<const registry::Registry> registry)
-    : m_registry(std::move(registry)), m_index(rowBounds(m_registry->rows())) {}
+    : m_registry(std::move(registry)), m_index(rowBounds(m_registry->rows())) {
+    const std::vector<registry::Row>& rows = m_registry->rows();
+    m_zones.reserve(rows.size());
+    // Texts are kept once each, so a region and territory pair is known by where its texts
+    // lie; each pair is read once however many rows share it.
+    struct PairHash {
+        std::size_t operator()(const std::pair<const char*, const char*>& p) const {
+            return std::hash<const char*>{}(p.first) * 31 + std::hash<const char*>{}(p.second);
+        }
+    };
+    std::unordered_map<std::pair<const char*, const char*>, std::string_view, PairHash> read;
+    for (const registry::Row& row : rows) {
+        const auto key = std::make_pair(row.region.data(), row.territory.data());
+        auto it = read.find(key);
+        if (it == read.end()) {
+            it = read.emplace(key, plan::zoneOfRow(row.region, row.territory)).first;
+        }
+        m_zones.push_back(it->second);
+        ++m_coverage.kinds[static_cast<std::size_t>(plan::kindOfCode(codeOf(row.from)))];
+        m_coverage.withoutZone += it->second.empty();
+    }
+}
 
 std::unique_ptr<Answerer> RegistryAnswers::answerer(Format format) const {
     return std::make_unique<Reader>(*this, format);
+}
+
+std::span<const std::string_view> RegistryAnswers::columns() const {
+    return kRegistryColumns;
 }
 
 std::vector<RangeIndex::Bounds> rowBounds(const std::vector<registry::Row>& rows) {
     std::vector<RangeIndex::Bounds> bounds;
     bounds.reserve(rows.size());
     for (const registry::Row& row : rows) {
-        bounds.push_back(boundsOf(row.from, row.to));
+        bounds.push_back({numberOf(row.from), numberOf(row.to) + 1});
     }
     return bounds;
+}
+
+Result<LoadedRegistry> loadRegistry(const std::vector<std::string>& files, const Log& log,
+                                    registry::Streams streams) {
+    auto registry = std::make_shared<registry::Registry>();
+    Result<std::vector<registry::LoadedFile>> loaded =
+        registry::loadRegistryFiles(files, *registry, log, streams);
+    if (!loaded) {
+        return loaded.status();
+    }
+    auto answers = std::make_shared<const RegistryAnswers>(std::move(registry));
+    log.say(coverageLine(answers->coverage()));
+    return LoadedRegistry{std::move(answers), std::move(*loaded)};
+}
+
+std::string coverageLine(const Coverage& coverage) {
+    std::size_t rows = 0;
+    std::string kinds;
+    for (const plan::Kind kind : {plan::Kind::Mobile, plan::Kind::Geographic, plan::Kind::Freephone,
+                                  plan::Kind::NonGeographic}) {
+        const std::size_t n = coverage.kinds[static_cast<std::size_t>(kind)];
+        rows += n;
+        kinds += (kinds.empty() ? "" : ", ") + std::to_string(n) + " " +
+                 std::string(plan::kindName(kind));
+    }
+    return std::to_string(rows) + " rows: " + kinds + "; " + std::to_string(coverage.withoutZone) +
+           " without a single time zone";
 }

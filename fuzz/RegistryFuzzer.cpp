@@ -33,7 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require((report.outcome == registry::Outcome::Loaded) == (report.loaded > 0),
             "loaded exactly when a row was read");
     require(rows.size() == report.loaded, "every row read is handed back");
-    require(report.outsideMobile <= report.loaded, "rows outside 9xx are among those loaded");
     const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
     std::size_t previous = 0;
     for (const registry::Problem& p : report.skipped) {
@@ -61,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const std::string& bound : {rows[i].from, rows[i].to}) {
             for (const int step : {-1, 0, 1}) {
                 const std::string n = neighbour(bound, step);
-                if (n.size() == 10 && n[0] == '9') {
+                // Numbers the plan holds: the first digit 3, 4, 8 or 9.
+                if (n.size() == 10 && std::string_view("3489").find(n[0]) != std::string::npos) {
                     numbers.push_back(n);
                 }
             }

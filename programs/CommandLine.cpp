@@ -7,7 +7,8 @@
 const std::string_view kUsage =
     "Usage: sotoskop-lookup [OPTION]... [TEXT]...\n"
     "  or:  sotoskop-lookup --serve [ADDRESS:]PORT [--registry FILE]... [OPTION]...\n"
-    "Look Russian mobile numbers up in the built-in directory, or in the official registry.\n"
+    "Look Russian numbers up: mobile ones in the built-in directory, any in the official\n"
+    "registry.\n"
     "\n"
     "Each TEXT is looked up as if typed into the window; with no TEXT, standard input is\n"
     "read, one text per line. One line is written per text, by default tab-separated:\n"
@@ -15,11 +16,15 @@ const std::string_view kUsage =
     "  site link, SMS link, logo number.\n"
     "\n"
     "With --registry, the answers come from the registry of allocated number blocks that\n"
-    "the numbering regulator publishes as open data (DEF-9xx.csv; semicolon-separated,\n"
-    "UTF-8 or Windows-1251); the tool reads the file but never downloads it. The number is\n"
-    "read as in the window, parentheses dropped first, without the credits rule; the\n"
-    "first row that holds it answers, files in the order given:\n"
-    "  Found, number, operator, region, territory, tax number;  NotFound, number;  NoNumber.\n"
+    "the numbering regulator publishes as open data for every Russian number (ABC-3xx.csv,\n"
+    "ABC-4xx.csv, ABC-8xx.csv, DEF-9xx.csv; semicolon-separated, UTF-8 or Windows-1251);\n"
+    "the tool reads the files but never downloads them. The last number written in a text\n"
+    "is read in whole groups of digits, with or without +7 or 8 before it; the first row\n"
+    "that holds it answers, files in the order given:\n"
+    "  Found, number, operator, region, territory, tax number, kind, time zone;\n"
+    "  NotFound, number, kind;  NoNumber.\n"
+    "The kind (mobile, geographic, freephone, non-geographic) follows from the code; the\n"
+    "time zone is the IANA name of the clock kept all over the block's region, if one.\n"
     "The operator is the one the block is allocated to, not one a number may have moved to\n"
     "since. Rows that cannot be read are named on standard error and skipped.\n"
     "\n"
@@ -171,11 +176,15 @@ Result<Command> readCommandLine(int argc, char* const* argv) {
             case ':':
                 return Status::error("option '" + std::string(argv[optind - 1]) +
                                      "' needs a value");
-            case '?':
-                return Status::error("unknown option '" +
-                                     (optopt != 0 ? "-" + std::string(1, static_cast<char>(optopt))
-                                                  : std::string(argv[optind - 1])) +
-                                     "'");
+            case '?': {
+                std::string name;
+                if (optopt != 0) {
+                    name.append(1, '-').append(1, static_cast<char>(optopt));
+                } else {
+                    name.append(argv[optind - 1]);
+                }
+                return Status::error("unknown option '" + name + "'");
+            }
             default:
                 if (Status taken = take(c, options); !taken) {
                     return taken;

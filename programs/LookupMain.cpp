@@ -50,11 +50,11 @@ int lookUp(const LookupCommand& command, const Log& log) {
     if (command.registryFiles.empty()) {
         source = builtInAnswers();
     } else {
-        auto registry = std::make_shared<registry::Registry>();
-        if (!registry::loadRegistryFiles(command.registryFiles, *registry, log)) {
+        Result<LoadedRegistry> loaded = loadRegistry(command.registryFiles, log);
+        if (!loaded) {
             return kUsageOrFiles;
         }
-        source = std::make_shared<const RegistryAnswers>(std::move(registry));
+        source = std::move(loaded->answers);
     }
     const std::unique_ptr<Answerer> answerer = source->answerer(command.format);
     DescriptorOutput output(STDOUT_FILENO);

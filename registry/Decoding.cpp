@@ -54,7 +54,7 @@ DecodedText decodeRegistryText(std::string_view bytes) {
     }
     // Nearly every file is one encoding throughout: then one pass decides.
     if (text::isUtf8(bytes)) {
-        decoded.text.assign(bytes);
+        decoded.text = bytes;
         return decoded;
     }
     std::size_t utf8 = 0;
@@ -65,28 +65,30 @@ DecodedText decodeRegistryText(std::string_view bytes) {
         broken += kind == LineKind::Broken;
     });
     const bool isUtf8File = marked || utf8 >= broken;
-    decoded.text.reserve(bytes.size() + bytes.size() / 2);
+    std::string& out = decoded.converted;
+    out.reserve(bytes.size() + bytes.size() / 2);
     forEachLine(bytes, [&](std::size_t number, std::string_view line, bool ended) {
         const LineKind kind = kindOf(line);
         if (isUtf8File && kind == LineKind::Broken) {
             if (hasNoUtf8(line)) {
-                decoded.text += text::utf8FromCp1251(line);
+                out += text::utf8FromCp1251(line);
                 decoded.remarks.push_back({number, "not valid UTF-8; read as Windows-1251"});
             } else {
                 decoded.skipped.push_back({number, "not valid UTF-8"});
             }
         } else if (!isUtf8File && kind == LineKind::Utf8) {
-            decoded.text += line;
+            out += line;
             decoded.remarks.push_back({number, "read as UTF-8, unlike the rest of the file"});
         } else if (isUtf8File || kind == LineKind::Ascii) {
-            decoded.text += line;
+            out += line;
         } else {
-            decoded.text += text::utf8FromCp1251(line);
+            out += text::utf8FromCp1251(line);
         }
         if (ended) {
-            decoded.text += '\n';
+            out += '\n';
         }
     });
+    decoded.text = out;
     return decoded;
 }
 

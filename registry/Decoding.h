@@ -13,7 +13,9 @@ namespace registry {
 // fit the file's encoding is read in the other one where it fits that, and said so; a line of
 // broken UTF-8 that is not Windows-1251 either is left out and named. Lines keep their numbers.
 struct DecodedText {
-    std::string text;
+    // The bytes themselves where they are all of one encoding and UTF-8, else `converted`.
+    std::string_view text;
+    std::string converted;
     // Lines read in the other encoding, with the row they carry.
     std::vector<Problem> remarks;
     // Lines left out.

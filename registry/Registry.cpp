@@ -312,12 +312,13 @@ FileReport Registry::read(std::string_view bytes) {
         report.error = "not a text file";
         return report;
     }
-    DecodedText decoded = decodeRegistryText(bytes);
+    DecodedText decoded = decodeRegistryText(bytes);  // its text may lie in `bytes`
     report.skipped = std::move(decoded.skipped);
     report.remarks = std::move(decoded.remarks);
 
     const std::size_t firstRow = m_rows.size();
     ColumnMap map;
+    std::array<std::string_view, kColumnCount> previous{};
     Records records(decoded.text);
     std::vector<std::string_view> fields;
     std::size_t line = 0;
@@ -342,12 +343,16 @@ FileReport Registry::read(std::string_view bytes) {
             report.skipped.push_back({line, bounds.status().message()});
             continue;
         }
+        // Rows run in groups of one operator and region: the row above usually has the text.
         const auto kept = [&](Column c) {
-            return map.at[c] < fields.size() ? m_texts.keep(fields[map.at[c]]) : std::string_view();
+            if (map.at[c] >= fields.size()) {
+                return std::string_view();
+            }
+            if (fields[map.at[c]] != previous[c]) {
+                previous[c] = m_texts.keep(fields[map.at[c]]);
+            }
+            return previous[c];
         };
-        if (bounds->from[0] != '9') {
-            ++report.outsideMobile;
-        }
         Row& row = m_rows.emplace_back();
         row.from = std::move(bounds->from);
         row.to = std::move(bounds->to);
@@ -367,6 +372,16 @@ FileReport Registry::read(std::string_view bytes) {
         report.outcome = Outcome::Loaded;
     }
     return report;
+}
+
+void Registry::append(Registry&& other) {
+    m_rows.insert(m_rows.end(), std::make_move_iterator(other.m_rows.begin()),
+                  std::make_move_iterator(other.m_rows.end()));
+    m_appended.push_back(std::move(other.m_texts));
+    for (text::TextPool& pool : other.m_appended) {
+        m_appended.push_back(std::move(pool));
+    }
+    other = Registry();
 }
 
 FileReport Registry::readFile(const std::string& path, Streams streams) {

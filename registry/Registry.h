@@ -56,8 +56,6 @@ struct FileReport {
     // Lines read, but not as the rest of the file: in the other encoding.
     std::vector<Problem> remarks;
     std::size_t loaded = 0;
-    // Loaded rows whose code is not 900 to 999, which no mobile number can fall into.
-    std::size_t outsideMobile = 0;
 };
 
 // The rows of the registry files read so far, in file order, and the texts they point to, each
@@ -73,11 +71,16 @@ class Registry {
     // (FileBytes.h).
     FileReport readFile(const std::string& path, Streams streams = Streams::Read);
 
+    // Adds another registry's rows after these, with their texts.
+    void append(Registry&& other);
+
     const std::vector<Row>& rows() const { return m_rows; }
 
   private:
     std::vector<Row> m_rows;
     text::TextPool m_texts;
+    // The texts of registries appended.
+    std::vector<text::TextPool> m_appended;
 };
 
 }  // namespace registry

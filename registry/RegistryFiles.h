@@ -22,6 +22,7 @@ struct LoadedFile {
 // each file's sum on `log` as it goes. Fails when a file could not be used; every file is
 // read and reported all the same.
 Result<std::vector<LoadedFile>> loadRegistryFiles(const std::vector<std::string>& files,
-                                                  Registry& registry, const Log& log);
+                                                  Registry& registry, const Log& log,
+                                                  Streams streams = Streams::Read);
 
 }  // namespace registry

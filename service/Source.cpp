@@ -31,19 +31,25 @@ std::shared_ptr<const Source> Source::builtIn(std::shared_ptr<const AnswerSource
 
 Result<std::shared_ptr<const Source>> Source::fromFiles(const std::vector<std::string>& files,
                                                         const Log& log) {
-    auto registry = std::make_shared<registry::Registry>();
-    Result<std::vector<registry::LoadedFile>> loaded =
-        registry::loadRegistryFiles(files, *registry, log);
+    Result<LoadedRegistry> loaded = loadRegistry(files, log);
     if (!loaded) {
         return loaded.status();
     }
     std::shared_ptr<Source> source(new Source());
-    source->m_answers = std::make_shared<const RegistryAnswers>(std::move(registry));
-    source->m_files = std::move(*loaded);
+    source->m_answers = loaded->answers;
+    source->m_files = std::move(loaded->files);
 
     std::string& h = source->m_health;
     h = R"({"status":"ok","source":"registry","rows":)" + std::to_string(source->rows()) +
-        R"(,"loaded":")" + isoTime(std::time(nullptr)) + R"(","files":[)";
+        R"(,"kinds":{)";
+    const Coverage& coverage = loaded->answers->coverage();
+    for (const plan::Kind kind : {plan::Kind::Mobile, plan::Kind::Geographic, plan::Kind::Freephone,
+                                  plan::Kind::NonGeographic}) {
+        h += kind == plan::Kind::Mobile ? "\"" : ",\"";
+        h += std::string(plan::kindName(kind)) + "\":";
+        h += std::to_string(coverage.kinds[static_cast<std::size_t>(kind)]);
+    }
+    h += R"(},"loaded":")" + isoTime(std::time(nullptr)) + R"(","files":[)";
     for (const registry::LoadedFile& file : source->m_files) {
         h += &file == &source->m_files.front() ? "{" : ",{";
         h += R"("path":)";

@@ -96,7 +96,7 @@ TEST(LookupTool, Options) {
     }
 }
 
-// Two files, the first with a bad row and a row outside 9xx, the second in Windows-1251:
+// Two files, the first with a bad row and a landline row, the second in Windows-1251:
 // the first row that holds a number answers, files in the order given.
 TEST(LookupTool, AnswersFromRegistryFilesInTheOrderGiven) {
     const std::string texts = " '+7 (916) 050-00-00' 9771235500 9771245000 9000000000 abc";
@@ -106,23 +106,25 @@ TEST(LookupTool, AnswersFromRegistryFilesInTheOrderGiven) {
     EXPECT_EQ(newFirst.status, 0);
     EXPECT_EQ(newFirst.out,
               "Found\t9160500000\tПАО \"Мобильные ТелеСистемы\"\t"
-              "г. Москва и Московская область\tг. Москва\t7740000076\n"
+              "г. Москва и Московская область\tг. Москва\t7740000076\tmobile\tEurope/Moscow\n"
               "Found\t9771235500\tООО \"Т2 Мобайл\"\tРеспублика Татарстан\t"
-              "Казань; Набережные Челны\t7743895280\n"
-              "Found\t9771245000\tЗАО \"Смарт\"\tТатарстан\t\t\n"
-              "NotFound\t9000000000\n"
+              "Казань; Набережные Челны\t7743895280\tmobile\tEurope/Moscow\n"
+              "Found\t9771245000\tЗАО \"Смарт\"\tТатарстан\t\t\tmobile\tEurope/Moscow\n"
+              "NotFound\t9000000000\t\t\t\t\tmobile\n"
               "NoNumber\n");
     EXPECT_EQ(newFirst.err, registryFile("def-9xx-2026.csv") +
                                 ":5: from '12400x' is not a number of up to 7 digits\n" +
-                                registryFile("def-9xx-2026.csv") +
-                                ": 4 rows loaded, 1 skipped; 1 of them have codes outside "
-                                "900-999, which no mobile number matches\n" +
-                                registryFile("def-9xx-2012.csv") + ": 2 rows loaded, 0 skipped\n");
+                                registryFile("def-9xx-2026.csv") + ": 4 rows loaded, 1 skipped\n" +
+                                registryFile("def-9xx-2012.csv") +
+                                ": 2 rows loaded, 0 skipped\n"
+                                "sotoskop-lookup: 6 rows: 5 mobile, 1 geographic, 0 freephone, 0 "
+                                "non-geographic; 0 without a single time zone\n");
 
     const Outcome oldFirst = runTool("--registry " + registryFile("def-9xx-2012.csv") +
                                          " --registry " + registryFile("def-9xx-2026.csv") + texts,
                                      "", true);
-    EXPECT_TRUE(oldFirst.out.starts_with("Found\t9160500000\tОАО \"Мегафон\"\tМосква\t\t\n"))
+    EXPECT_TRUE(oldFirst.out.starts_with(
+        "Found\t9160500000\tОАО \"Мегафон\"\tМосква\t\t\tmobile\tEurope/Moscow\n"))
         << oldFirst.out;
 }
 

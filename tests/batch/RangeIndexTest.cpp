@@ -106,6 +106,36 @@ TEST(RangeIndex, AgreesWithTheScanAtEveryBoundaryOfOverlappingRows) {
     EXPECT_EQ(firstLinkRows(d.tables())[4], 1) << "the first of two link rows with one key";
 }
 
+// Rows in number order, as registry files list them, with now and then one listed again inside
+// an earlier block or out of order: the index merges the ordered runs instead of sorting,
+// and must answer as a walk of the rows does.
+TEST(RangeIndex, AgreesWithTheWalkWhenTheRowsComeNearlyInOrder) {
+    std::mt19937_64 random(16);
+    std::vector<RangeIndex::Bounds> rows;
+    std::uint64_t next = 3'000'000'000;
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint64_t size = 1 + random() % 1000;
+        if (i % 500 == 250) {
+            const std::uint64_t back = rows[random() % rows.size()].from;
+            rows.push_back({back, back + size});  // again, inside an earlier block
+        } else {
+            rows.push_back({next, next + size});
+            next += size + random() % 3;
+        }
+    }
+    const RangeIndex index(rows);
+    for (int n = 0; n < 4000; ++n) {
+        const std::uint64_t number = 3'000'000'000 + random() % (next - 3'000'000'000 + 10);
+        int walked = -1;
+        for (std::size_t row = 0; row < rows.size() && walked < 0; ++row) {
+            if (rows[row].from <= number && number < rows[row].toEnd) {
+                walked = static_cast<int>(row);
+            }
+        }
+        ASSERT_EQ(index.firstRow(number), walked) << number;
+    }
+}
+
 TEST(RangeIndex, EmptyTablesHoldNoNumber) {
     const Directory d;
     const RangeIndex index(rangeBounds(d.tables()));

@@ -25,11 +25,21 @@ fail() {
     exit 1
 }
 
+# Runs a check again until it holds or five seconds pass: a machine under load draws late.
+eventually() {
+    local i
+    for i in $(seq 25); do
+        "$@" && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
 screen() { xwd -root -silent >"$work/screen.xwd"; }
 ink() { python3 "$here/screen.py" "$work/screen.xwd" ink "$@"; }
 
 check() {
-    local manager=$1 app window x y caret size hints
+    local manager=$1 app window x y size hints
     # The pointer stays in a corner, away from where the window opens.
     xdotool mousemove 0 0
     "$program" >/dev/null 2>&1 &
@@ -41,34 +51,38 @@ check() {
     y=$Y
     sleep 0.3
 
-    # The caret blinks: it must show in one of a few looks at the empty edit.
-    caret=0
-    for _ in 1 2 3 4 5 6; do
+    # The caret blinks: it must show in one of the looks at the empty edit.
+    caret_shows() {
         screen
-        caret=$(ink $((x + 3 + 65 + 3)) $((y + 29 + 63 + 3)) 205 21)
-        [ "$caret" -gt 0 ] && break
-        sleep 0.2
-    done
-    [ "$caret" -gt 0 ] || fail "$manager: no caret in the number edit at start"
+        [ "$(ink $((x + 3 + 65 + 3)) $((y + 29 + 63 + 3)) 205 21)" -gt 0 ]
+    }
+    eventually caret_shows || fail "$manager: no caret in the number edit at start"
 
     # Typed with the pointer in the corner: the keys reach the edit only if it has the focus.
     xdotool type --delay 30 9160000000
-    sleep 0.5
-    screen
-    [ "$(ink $((x + 144)) $((y + 190)) 300 13)" -gt 50 ] ||
-        fail "$manager: typing at start reached no edit"
+    answered() {
+        screen
+        [ "$(ink $((x + 144)) $((y + 190)) 300 13)" -gt 50 ]
+    }
+    eventually answered || fail "$manager: typing at start reached no edit"
 
     hints=$(xprop -id "$window" WM_NORMAL_HINTS)
     grep -q "minimum size: 644 by 390" <<<"$hints" && grep -q "maximum size: 644 by 390" \
         <<<"$hints" || fail "$manager: size hints are $hints"
     xdotool windowsize "$window" 800 600
     sleep 0.5
-    size=$(xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
-    [ "$size" = 644x390 ] || fail "$manager: asked for 800 x 600, the window is $size"
+    held() {
+        size=$(xwininfo -id "$window" |
+            awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
+        [ "$size" = 644x390 ]
+    }
+    eventually held || fail "$manager: asked for 800 x 600, the window is $size"
     # Whole, and drawn active: its navy outline runs round 644 x 390 pixels.
-    screen
-    [ "$(python3 "$here/screen.py" "$work/screen.xwd" frame)" = "$x $y" ] ||
-        fail "$manager: after a resize request the frame does not show whole at $x,$y"
+    whole() {
+        screen
+        [ "$(python3 "$here/screen.py" "$work/screen.xwd" frame)" = "$x $y" ]
+    }
+    eventually whole || fail "$manager: after a resize request the frame does not show whole at $x,$y"
     echo "$manager: the edit had the keys and its caret at start; a resize left 644 x 390"
     kill "$app"
     wait "$app" 2>/dev/null || true

@@ -307,7 +307,10 @@ class Documentation(unittest.TestCase):
     def test_the_service_is_described_alike(self):
         # The help leaves these to the manual page and the README; they must not part.
         manual = self.man.text("THE SERVICE") + " " + self.man.text("OPTIONS")
-        readme = self.readme.prose()
+        # The service's own sections: the registry's, before them, quote numbers such as 495.
+        headings = [heading for heading, _, _ in self.readme.sections]
+        service = headings.index("## The lookup service")
+        readme = flat(" ".join(readable(p) for _, p, _ in self.readme.sections[service:]))
         for name, pattern in (("media types", MEDIA_TYPE), ("error statuses", ERROR_STATUS),
                               ("request limits", SIZE)):
             with self.subTest(name):
@@ -334,11 +337,10 @@ class Documentation(unittest.TestCase):
             self.assertIn(f"sotoskop_{version}-1_amd64.deb", f.read())
 
     def test_the_readme_examples_print_what_the_program_prints(self):
-        # A file an example reads is the block before it that shows its content.
-        registry = [block for block in self.readme.fences
-                    if block and block[0].startswith("АВС/ DEF;")]
-        self.assertEqual(len(registry), 1)
-        files = {"DEF-9xx.csv": registry[0]}
+        # A file an example reads is a block that shows it with cat.
+        files = {block[0].split()[2]: block[1:] for block in self.readme.fences
+                 if len(block) > 1 and block[0].startswith("$ cat ")}
+        self.assertGreaterEqual(len(files), 1)
         examples = [block for block in self.readme.fences
                     if block and re.match(r"^\$ \S*sotoskop-lookup ", block[0]) and
                     "--serve" not in block[0]]

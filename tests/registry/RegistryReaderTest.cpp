@@ -197,15 +197,6 @@ INSTANTIATE_TEST_SUITE_P(
                     Outcome::BadHeader, "line 1: the header has no column 'Оператор'"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
-TEST(Registry, CountsTheRowsNoMobileNumberCanMatch) {
-    registry::Registry registry;
-    const registry::FileReport report = registry.read(
-        "812;0000000;9999999;1;A;R\n916;0000000;0000009;10;A;R\n"
-        "495;0000000;9999999;1;A;R\n");
-    EXPECT_EQ(report.loaded, 3u);
-    EXPECT_EQ(report.outsideMobile, 2u);
-}
-
 TEST(Registry, AMissingFileCannotBeOpened) {
     registry::Registry registry;
     const registry::FileReport report =

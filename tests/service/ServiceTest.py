@@ -520,8 +520,13 @@ class ServiceTest(unittest.TestCase):
         loaded = health.pop("loaded", "")
         self.assertRegex(loaded, r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$")
         self.assertTrue(started <= utc_seconds(loaded) <= ready, loaded)
+        # The kinds loaded, as the loading's summary counts them.
+        summary = re.search(r"(\d+) mobile, (\d+) geographic, (\d+) freephone, "
+                            r"(\d+) non-geographic", loading)
         self.assertEqual(health, {
             "status": "ok", "source": "registry", "rows": sum(counts),
+            "kinds": dict(zip(["mobile", "geographic", "freephone", "non-geographic"],
+                              map(int, summary.groups()))),
             "files": [{"path": path, "modified": stamp, "rows": count}
                       for path, (_, stamp), count in zip(paths, files, counts)]})
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace plan {
+
+// One federal subject, or a wider area, and the time zone whose clock is kept all over it:
+// an IANA name as the system's time-zone data has it, or empty where the area keeps more
+// than one clock.
+struct Subject {
+    std::string_view name;
+    std::string_view zone;
+    // How texts name it: word stems, lower case; '|' between alternatives, ' ' between the
+    // stems that must all begin words of the text ("ямал ненецк|ямал").
+    std::string_view stems;
+};
+
+// Every subject the registry names, the former ones that older texts still name, the federal
+// districts and the whole country.
+std::span<const Subject> subjects();
+
+// The zone whose clock is kept everywhere a region text names, however it is written ("г.
+// Москва и Московская область", "Ростовская обл.", "Татарстан Республика", "г. Норильск|
+// Красноярский край"); empty when the places named keep different clocks or the text names
+// nothing recognisable. Towns and districts named beside their subject are read as lying in it.
+std::string_view zoneOfRegion(std::string_view utf8Region);
+
+// The zone of a registry row: from its territory column, where that names subjects (the
+// 8-column form's normalised, comma-separated names), else from its region column.
+std::string_view zoneOfRow(std::string_view utf8Region, std::string_view utf8Territory);
+
+}  // namespace plan
