@@ -127,17 +127,35 @@ std::vector<RangeIndex::Bounds> rowBounds(const std::vector<registry::Row>& rows
     return bounds;
 }
 
-Result<LoadedRegistry> loadRegistry(const std::vector<std::string>& files, const Log& log,
-                                    registry::Streams streams) {
-    auto registry = std::make_shared<registry::Registry>();
-    Result<std::vector<registry::LoadedFile>> loaded =
-        registry::loadRegistryFiles(files, *registry, log, streams);
+namespace {
+
+// The rows read, made ready to answer, with what they cover said on `log`.
+Result<LoadedRegistry> answering(std::shared_ptr<registry::Registry> registry,
+                                 Result<std::vector<registry::LoadedFile>> loaded, const Log& log) {
     if (!loaded) {
         return loaded.status();
     }
     auto answers = std::make_shared<const RegistryAnswers>(std::move(registry));
     log.say(coverageLine(answers->coverage()));
     return LoadedRegistry{std::move(answers), std::move(*loaded)};
+}
+
+}  // namespace
+
+Result<LoadedRegistry> loadRegistry(const std::vector<std::string>& files, const Log& log,
+                                    registry::Streams streams) {
+    auto registry = std::make_shared<registry::Registry>();
+    Result<std::vector<registry::LoadedFile>> loaded =
+        registry::loadRegistryFiles(files, *registry, log, streams);
+    return answering(std::move(registry), std::move(loaded), log);
+}
+
+Result<LoadedRegistry> loadRegistry(const std::vector<registry::FileContents>& files,
+                                    const Log& log) {
+    auto registry = std::make_shared<registry::Registry>();
+    Result<std::vector<registry::LoadedFile>> loaded =
+        registry::loadRegistryContents(files, *registry, log);
+    return answering(std::move(registry), std::move(loaded), log);
 }
 
 std::string coverageLine(const Coverage& coverage) {

@@ -60,3 +60,6 @@ struct LoadedRegistry {
 // they cover. Fails when a file cannot be used.
 Result<LoadedRegistry> loadRegistry(const std::vector<std::string>& files, const Log& log,
                                     registry::Streams streams = registry::Streams::Read);
+// The same from the files' bytes read before (RegistryFiles.h).
+Result<LoadedRegistry> loadRegistry(const std::vector<registry::FileContents>& files,
+                                    const Log& log);

@@ -385,14 +385,17 @@ void Registry::append(Registry&& other) {
 }
 
 FileReport Registry::readFile(const std::string& path, Streams streams) {
-    FileBytes file = readFileBytes(path, streams);
+    return read(readFileBytes(path, streams));
+}
+
+FileReport Registry::read(const FileBytes& file) {
     if (file.outcome != Outcome::Loaded) {
         FileReport report;
         report.outcome = file.outcome;
-        report.error = std::move(file.error);
+        report.error = file.error;
         return report;
     }
-    return read(file.bytes);
+    return read(std::string_view(file.bytes));
 }
 
 }  // namespace registry

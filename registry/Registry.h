@@ -9,6 +9,8 @@
 
 namespace registry {
 
+struct FileBytes;
+
 // One block of numbers as the registry lists it: the first and the last number of the block,
 // both inclusive, as ten-digit texts (the code and the seven-digit bound), and the texts that
 // describe it, in UTF-8 as read, held by the Registry the row belongs to. The last two are
@@ -70,6 +72,8 @@ class Registry {
     // The same from a file, or a stream such as a pipe unless streams are refused
     // (FileBytes.h).
     FileReport readFile(const std::string& path, Streams streams = Streams::Read);
+    // The same from a file's bytes read before: a file that could not be read is reported so.
+    FileReport read(const FileBytes& file);
 
     // Adds another registry's rows after these, with their texts.
     void append(Registry&& other);

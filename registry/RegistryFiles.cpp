@@ -16,43 +16,31 @@ struct FileRead {
     std::int64_t modified = 0;
 };
 
-FileRead readOne(const std::string& file, Streams streams) {
-    FileRead read;
-    // Taken before reading, so a file rewritten meanwhile shows as older than it is, never as
-    // newer than what was read.
-    struct stat st {};
-    if (::stat(file.c_str(), &st) == 0) {
-        read.modified = static_cast<std::int64_t>(st.st_mtime);
-    }
-    read.report = read.rows.readFile(file, streams);
-    return read;
-}
-
-}  // namespace
-
-Result<std::vector<LoadedFile>> loadRegistryFiles(const std::vector<std::string>& files,
-                                                  Registry& registry, const Log& log,
-                                                  Streams streams) {
-    // The files are read side by side, a core each; what they hold and what is said of them
-    // then goes in the order given.
-    std::vector<FileRead> reads(files.size());
+// work(i) for every i below `count`, side by side, a core each.
+template <typename Work>
+void eachOnItsCore(std::size_t count, const Work& work) {
     std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < files.size();) {
-            reads[i] = readOne(files[i], streams);
+    const auto take = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+            work(i);
         }
     };
     const std::size_t helpers =
-        std::min<std::size_t>(files.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
+        std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency())) - 1;
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < helpers; ++i) {
-        threads.emplace_back(work);
+        threads.emplace_back(take);
     }
-    work();
+    take();
     for (std::thread& thread : threads) {
         thread.join();
     }
+}
 
+// What the files held and what is said of them, in the order given.
+Result<std::vector<LoadedFile>> tellAndAppend(const std::vector<std::string>& files,
+                                              std::vector<FileRead>& reads, Registry& registry,
+                                              const Log& log) {
     std::vector<LoadedFile> loaded;
     Status failed;
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -82,6 +70,48 @@ Result<std::vector<LoadedFile>> loadRegistryFiles(const std::vector<std::string>
         return failed;
     }
     return loaded;
+}
+
+}  // namespace
+
+FileContents readFileContents(const std::string& path, Streams streams) {
+    FileContents contents;
+    contents.path = path;
+    // Taken before reading, so a file rewritten meanwhile shows as older than it is, never as
+    // newer than what was read.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        contents.modified = static_cast<std::int64_t>(st.st_mtime);
+    }
+    contents.bytes = readFileBytes(path, streams);
+    return contents;
+}
+
+Result<std::vector<LoadedFile>> loadRegistryFiles(const std::vector<std::string>& files,
+                                                  Registry& registry, const Log& log,
+                                                  Streams streams) {
+    // Each file's bytes go as soon as its rows are read.
+    std::vector<FileRead> reads(files.size());
+    eachOnItsCore(files.size(), [&](std::size_t i) {
+        const FileContents contents = readFileContents(files[i], streams);
+        reads[i].report = reads[i].rows.read(contents.bytes);
+        reads[i].modified = contents.modified;
+    });
+    return tellAndAppend(files, reads, registry, log);
+}
+
+Result<std::vector<LoadedFile>> loadRegistryContents(const std::vector<FileContents>& files,
+                                                     Registry& registry, const Log& log) {
+    std::vector<FileRead> reads(files.size());
+    std::vector<std::string> paths;
+    for (const FileContents& contents : files) {
+        paths.push_back(contents.path);
+    }
+    eachOnItsCore(files.size(), [&](std::size_t i) {
+        reads[i].report = reads[i].rows.read(files[i].bytes);
+        reads[i].modified = files[i].modified;
+    });
+    return tellAndAppend(paths, reads, registry, log);
 }
 
 }  // namespace registry

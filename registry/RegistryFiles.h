@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "FileBytes.h"
 #include "Log.h"
 #include "Registry.h"
 #include "Status.h"
@@ -24,5 +25,20 @@ struct LoadedFile {
 Result<std::vector<LoadedFile>> loadRegistryFiles(const std::vector<std::string>& files,
                                                   Registry& registry, const Log& log,
                                                   Streams streams = Streams::Read);
+
+// A registry file's bytes as read, kept: whoever must load the same rows again elsewhere
+// (another process, another machine) carries these rather than the file's name.
+struct FileContents {
+    std::string path;
+    // Seconds since 1970 (UTC), taken before the bytes were read.
+    std::int64_t modified = 0;
+    FileBytes bytes;
+};
+
+FileContents readFileContents(const std::string& path, Streams streams = Streams::Read);
+
+// What loadRegistryFiles does, from bytes read before: the same rows, the same messages.
+Result<std::vector<LoadedFile>> loadRegistryContents(const std::vector<FileContents>& files,
+                                                     Registry& registry, const Log& log);
 
 }  // namespace registry
