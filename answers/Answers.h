@@ -17,6 +17,10 @@ struct Answer {
     std::string_view number;
     // As many as the columns, or fewer where the verdict has no more.
     std::span<const std::string_view> values;
+    // For Found, the source's row (below rows()) that the values come from: answers from one
+    // row carry the same values, so a caller that keeps values may keep them once a row.
+    // -1 otherwise.
+    int row = -1;
 };
 
 // One thread's reader of an answer source: the source's tables are shared, what one lookup

@@ -45,7 +45,7 @@ class DirectoryAnswers::Reader final : public Answerer {
         for (std::size_t k = 0; k < texts.size(); ++k) {
             m_values[k] = texts[k];
         }
-        return {Verdict::Found, m_number, m_values};
+        return {Verdict::Found, m_number, m_values, row};
     }
 
   private:

@@ -56,7 +56,7 @@ class RegistryAnswers::Reader final : public Answerer {
         m_row = at;
         const registry::Row& r = m_source.m_registry->rows()[at];
         m_values = {r.operatorName, r.region, r.territory, r.taxNumber, kind, m_source.m_zones[at]};
-        return {Verdict::Found, m_number, m_values};
+        return {Verdict::Found, m_number, m_values, row};
     }
 
   private:
