@@ -108,7 +108,8 @@ void AnswerWriter::plainTail(std::span<const std::string_view> values, std::stri
     const char separator = m_format == Format::Tsv ? '\t' : ',';
     for (std::size_t i = 0; i < columns; ++i) {
         *p++ = separator;
-        if (i < values.size()) {
+        // An empty view may point nowhere, which memcpy must not be given even for no bytes.
+        if (i < values.size() && !values[i].empty()) {
             std::memcpy(p, values[i].data(), values[i].size());
             p += values[i].size();
         }
