@@ -108,7 +108,8 @@ void Connection::onHeader(beast::error_code ec) {
     const auto& request = m_parser->get();
     m_version = request.version();
     m_keepAlive = request.keep_alive();
-    Response response = handle(request, framingOf(*m_parser), m_worker.options, m_worker.readers);
+    Response response = handle(request, framingOf(*m_parser), m_worker.options, m_worker.readers,
+                               std::move(m_storage));
     if (response.answers) {
         beginAnswers(std::move(response));
     } else {
@@ -139,6 +140,7 @@ void Connection::respond(Response response) {
     if (!response.headOnly) {
         m_out.append(response.body);
     }
+    m_storage = std::move(response.body);
     m_deadline.allow(m_worker.options.timeout);
     asio::async_write(m_socket, asio::buffer(m_out),
                       [self = shared_from_this()](beast::error_code ec, std::size_t) {

@@ -87,6 +87,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     bool m_keepAlive = false;
     // What goes out next: a whole response, or the head of a streamed one.
     std::string m_out;
+    // The last body's allocation, for the next.
+    std::string m_storage;
     // A POST's response while its answers stream.
     Response m_response;
     // The body is read in pieces into this, and what a closing peer still sends.

@@ -45,12 +45,13 @@ std::string_view originForm(std::string_view target) {
     return target;
 }
 
-Response lookUpOne(std::string_view query, Readers& readers) {
+Response lookUpOne(std::string_view query, Readers& readers, std::string storage) {
     const Result<std::string> text = numberParameter(query);
     if (!text) {
         return errorResponse(http::status::bad_request, text.status().message());
     }
-    Response response{.status = http::status::ok, .contentType = kJson};
+    Response response{.status = http::status::ok, .contentType = kJson, .body = std::move(storage)};
+    response.body.clear();
     readers.answerer(Format::Jsonl).answerTo(*text, response.body);
     return response;
 }
@@ -72,7 +73,7 @@ Response answerLines(const http::request_header<>& request, Readers& readers) {
 }  // namespace
 
 Response handle(const http::request_header<>& request, BodyFraming body,
-                const ServerOptions& options, Readers& readers) {
+                const ServerOptions& options, Readers& readers, std::string storage) {
     // A body whose end only a coding we do not speak would tell cannot be read, nor anything
     // after it.
     if (const auto coding = request.find(http::field::transfer_encoding); coding != request.end()) {
@@ -113,7 +114,7 @@ Response handle(const http::request_header<>& request, BodyFraming body,
         response = {
             .status = http::status::ok, .contentType = kJson, .body = readers.source()->health()};
     } else {
-        response = lookUpOne(query, readers);
+        response = lookUpOne(query, readers, std::move(storage));
     }
     response.headOnly = method == http::verb::head;
     // Any body but a POST's is not read: the connection ends after the response.

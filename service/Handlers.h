@@ -3,6 +3,7 @@
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/http/message.hpp>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "CurrentSource.h"
@@ -29,9 +30,11 @@ BodyFraming framingOf(const Parser& parser) {
 }
 
 // The response to a request whose header has come in. Lookups read the current source
-// through `readers`; a POST's answers will come from the source as it is now.
+// through `readers`; a POST's answers will come from the source as it is now. An answer is
+// written into `storage`, which a connection hands back from its last response so that its
+// answers reuse one allocation.
 Response handle(const boost::beast::http::request_header<>& request, BodyFraming body,
-                const ServerOptions& options, Readers& readers);
+                const ServerOptions& options, Readers& readers, std::string storage = {});
 
 // The refusal of a request the parser gave up on (`ec`, one of its own errors) once it had
 // read part of it. `requestLineTooLong` tells a header over the limit by its request line.
