@@ -141,13 +141,17 @@ void Connection::respond(Response response) {
         m_out.append(response.body);
     }
     m_storage = std::move(response.body);
+    send(asio::buffer(m_out), &Connection::next);
+}
+
+void Connection::send(asio::const_buffer bytes, void (Connection::*then)()) {
     m_deadline.allow(m_worker.options.timeout);
-    asio::async_write(m_socket, asio::buffer(m_out),
-                      [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    asio::async_write(m_socket, bytes,
+                      [self = shared_from_this(), then](beast::error_code ec, std::size_t) {
                           if (ec) {
                               self->close();
                           } else {
-                              self->next();
+                              (self.get()->*then)();
                           }
                       });
 }
@@ -165,18 +169,10 @@ void Connection::beginAnswers(Response response) {
     m_response = std::move(response);
     m_piece = std::make_unique_for_overwrite<char[]>(kBodyPiece);
     if (waitsForContinue(m_parser->get()) && !m_parser->is_done()) {
-        m_deadline.allow(m_worker.options.timeout);
-        asio::async_write(m_socket, asio::buffer(kContinue),
-                          [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                              if (ec) {
-                                  self->close();
-                              } else {
-                                  self->readBody();
-                              }
-                          });
-        return;
+        send(asio::buffer(kContinue), &Connection::readBody);
+    } else {
+        readBody();
     }
-    readBody();
 }
 
 void Connection::readBody() {

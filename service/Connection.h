@@ -1,5 +1,6 @@
 #pragma once
 
+#include <boost/asio/buffer.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/buffer_body.hpp>
@@ -55,6 +56,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // Settles whether the connection outlives `response`, then gives its head.
     ResponseHead headOf(const Response& response, BodyEnd end);
     void respond(Response response);
+    // Writes `bytes` within the timeout, then goes on with `then`; a failed write ends the
+    // connection.
+    void send(boost::asio::const_buffer bytes, void (Connection::*then)());
     // After a whole response: the next request, or the end.
     void next();
 
