@@ -92,6 +92,8 @@ void Connection::readRequest() {
 void Connection::onHeader(beast::error_code ec) {
     if (ec) {
         if (m_deadline.passed()) {
+            // A client that began a request is told it was too slow; an idle one just loses
+            // the connection.
             if (requestBegun()) {
                 respond(closingError(http::status::request_timeout,
                                      "the request took too long to arrive"));
@@ -224,9 +226,11 @@ void Connection::onBody(beast::error_code ec) {
 void Connection::refuseBody(Response refusal) {
     if (m_state == State::Answering) {
         close();
-    } else {
-        respond(std::move(refusal));
+        return;
     }
+    // Lets go of the source the request began with.
+    m_response = {};
+    respond(std::move(refusal));
 }
 
 void Connection::sendAnswers(bool last) {

@@ -22,7 +22,10 @@ class Deadline {
     // From now, `time` more.
     void allow(Clock::duration time);
     bool passed() const { return m_passed; }
-    void stop() { m_timer.cancel(); }
+    void stop() {
+        m_timer.cancel();
+        m_waiting = false;
+    }
 
   private:
     void wait();
