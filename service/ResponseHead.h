@@ -18,8 +18,8 @@ enum class BodyEnd {
 
 // Everything the head of a response says. Every head the service sends is written from one of
 // these by writeHead, so the fields and their order are in one place and tested byte for byte.
-// Written by hand: the HTTP library's general serializer made the service answer markedly fewer
-// requests a second.
+// Written by hand: through the HTTP library's own serializer, a GET /lookup took some 70% more
+// instructions.
 struct ResponseHead {
     // The request's HTTP version: 10 or 11.
     unsigned version = 11;
