@@ -29,6 +29,7 @@ class NamedAnswers : public AnswerSource {
         return std::make_unique<Reader>(m_name, format);
     }
     std::size_t rows() const override { return 7; }
+    std::span<const std::string_view> columns() const override { return {}; }
 
   private:
     class Reader : public Answerer {
@@ -42,6 +43,7 @@ class NamedAnswers : public AnswerSource {
         void answerTo(std::string_view text, std::string& out) override {
             out.append(m_name).append(":").append(text).append("\n");
         }
+        Answer answer(std::string_view) override { return {}; }
 
       private:
         std::string m_name;
