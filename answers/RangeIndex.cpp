@@ -81,9 +81,11 @@ RangeIndex::RangeIndex(std::span<const Bounds> rows) {
 }
 
 void RangeIndex::placeBuckets() {
-    constexpr unsigned kBucketBits = 18;
+    // About two buckets a run, up to a quarter of a million of them.
+    const unsigned bucketBits =
+        std::min<unsigned>(18, static_cast<unsigned>(std::bit_width(m_runStarts.size())) + 1);
     const unsigned width = static_cast<unsigned>(std::bit_width(m_runStarts.back()));
-    m_shift = width > kBucketBits ? width - kBucketBits : 0;
+    m_shift = width > bucketBits ? width - bucketBits : 0;
     const std::size_t buckets = static_cast<std::size_t>(m_runStarts.back() >> m_shift) + 2;
     m_buckets.resize(buckets);
     std::size_t run = 0;

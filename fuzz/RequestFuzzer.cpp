@@ -1,7 +1,11 @@
 // A request as it comes off the wire: the HTTP library reads it, then what the service reads
 // out of it itself (the query, the Accept header, the body's lines) never fails to finish, a
 // number it accepts is UTF-8 without a line break or an encoded character left in, and the
-// body's lines come out the same however the body is cut into pieces.
+// body's lines come out the same however the body is cut into pieces. The handlers answer
+// every request the library reads: an error says why in JSON, only a HEAD leaves its body out,
+// only POST /lookup streams, with one answer a line; the head written for the response reads
+// back as the same status and length.
+#include <algorithm>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <cstddef>
@@ -10,8 +14,14 @@
 #include <string_view>
 #include <vector>
 
+#include "BuiltinLists.h"
+#include "DirectoryAnswers.h"
 #include "FuzzCheck.h"
+#include "Handlers.h"
+#include "Limits.h"
 #include "Requests.h"
+#include "ResponseHead.h"
+#include "Tables.h"
 
 namespace http = boost::beast::http;
 
@@ -28,11 +38,60 @@ std::vector<std::string> linesOf(std::string_view body, std::size_t piece) {
     return lines;
 }
 
+service::Readers& builtInReaders() {
+    static const service::CurrentSource current(
+        service::Source::builtIn(std::make_shared<const DirectoryAnswers>(
+            directory::Tables::loaded(directory::builtinLists()))));
+    static service::Readers readers(current);
+    return readers;
+}
+
+void checkHead(const service::Response& response) {
+    // As the connection tells the end of a whole body or of streamed answers.
+    const service::BodyEnd end = response.answers ? service::BodyEnd::Chunked
+                                 : response.status == http::status::no_content
+                                     ? service::BodyEnd::None
+                                     : service::BodyEnd::Length;
+    std::string head;
+    service::writeHead({.status = response.status,
+                        .date = service::httpDateNow(),
+                        .contentType = response.contentType,
+                        .allow = response.allow,
+                        .preflight = response.preflight,
+                        .end = end,
+                        .length = response.body.size()},
+                       head);
+    http::response_parser<http::empty_body> parser;
+    parser.skip(true);
+    boost::beast::error_code ec;
+    parser.put(boost::asio::buffer(head), ec);
+    require(parser.is_header_done() && parser.get().result() == response.status,
+            "the head reads back as its status");
+    require(response.answers ? parser.chunked() : parser.content_length() == response.body.size(),
+            "the head reads back as its length");
+}
+
+void checkResponse(const http::request<http::string_body>& request,
+                   const service::Response& response) {
+    const auto status = static_cast<unsigned>(response.status);
+    require(status >= 200 && status <= 599, "a response has a final status");
+    if (status >= 400) {
+        require(response.body.starts_with(R"({"error":")") && response.body.size() > 13 &&
+                    response.body.ends_with("\"}\n"),
+                "an error says why in JSON");
+    }
+    require(!response.headOnly || request.method() == http::verb::head,
+            "only a HEAD leaves its body out");
+    require(!response.answers || request.method() == http::verb::post,
+            "only a POST streams answers");
+    checkHead(response);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     http::request_parser<http::string_body> parser;
-    parser.header_limit(16 * 1024);
+    parser.header_limit(service::kHeaderLimit);
     parser.body_limit(1 << 20);
     parser.eager(true);
     boost::beast::error_code ec;
@@ -62,6 +121,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const std::string& line : whole) {
         require(line.find('\n') == std::string::npos, "a line holds no line break");
+    }
+
+    service::Response response =
+        service::handle(request, service::framingOf(parser), {}, builtInReaders());
+    checkResponse(request, response);
+    if (response.answers && parser.is_done()) {
+        service::AnswerStream& answers = *response.answers;
+        const std::size_t header = answers.answers().size();
+        if (answers.feed(body, true).ok()) {
+            const std::string_view made = std::string_view(answers.answers()).substr(header);
+            require(static_cast<std::size_t>(std::count(made.begin(), made.end(), '\n')) ==
+                        whole.size(),
+                    "one answer a line");
+        }
     }
     return 0;
 }

@@ -1,6 +1,5 @@
 #include "SkinFrame.h"
 
-#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -10,6 +9,7 @@
 #include <QWindow>
 #include <cstdlib>
 
+#include "ChosenChildrenAccessible.h"
 #include "Skin.h"
 #include "TitleButton.h"
 
@@ -52,26 +52,13 @@ int snapAxis(int start, int length, int areaStart, int areaLength) {
 // The window as assistive technology reads it: a frame, named by the window title, that holds
 // what the client area holds and the title bar's buttons. The client area is no object of its
 // own; it only places the controls inside the border.
-class SkinFrameAccessible : public QAccessibleWidget {
+class SkinFrameAccessible : public ChosenChildrenAccessible {
   public:
     explicit SkinFrameAccessible(SkinFrame* frame)
-        : QAccessibleWidget(frame, QAccessible::Window) {}
-
-    int childCount() const override { return int(controls().size()); }
-
-    QAccessibleInterface* child(int index) const override {
-        const QWidgetList list = controls();
-        return index >= 0 && index < list.size()
-                   ? QAccessible::queryAccessibleInterface(list[index])
-                   : nullptr;
-    }
-
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        return child ? int(controls().indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
-    }
+        : ChosenChildrenAccessible(frame, QAccessible::Window) {}
 
   private:
-    QWidgetList controls() const {
+    QWidgetList controls() const override {
         const QWidget* client = static_cast<SkinFrame*>(widget())->clientArea();
         QWidgetList list = client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly) +
                            widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QAccessibleWidget>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -14,6 +13,7 @@
 #include "AfterFirstPaint.h"
 #include "Announcer.h"
 #include "BuiltinLists.h"
+#include "ChosenChildrenAccessible.h"
 #include "Cp1251.h"
 #include "ErrorReporter.h"
 #include "Fonts.h"
@@ -107,29 +107,16 @@ void sizeToText(LinkLabel* label, int left, int top) {
 // The panel as assistive technology reads it: a panel straight inside the window, holding
 // every control on it but the command button, which is never on screen, and the bevels, which
 // are lines drawn round groups of controls and hold nothing.
-class PanelAccessible : public QAccessibleWidget {
+class PanelAccessible : public ChosenChildrenAccessible {
   public:
-    explicit PanelAccessible(QFrame* panel) : QAccessibleWidget(panel, QAccessible::Pane) {}
+    explicit PanelAccessible(QFrame* panel) : ChosenChildrenAccessible(panel, QAccessible::Pane) {}
 
     QAccessibleInterface* parent() const override {
         return QAccessible::queryAccessibleInterface(widget()->window());
     }
 
-    int childCount() const override { return int(controls().size()); }
-
-    QAccessibleInterface* child(int index) const override {
-        const QWidgetList list = controls();
-        return index >= 0 && index < list.size()
-                   ? QAccessible::queryAccessibleInterface(list[index])
-                   : nullptr;
-    }
-
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        return child ? int(controls().indexOf(qobject_cast<QWidget*>(child->object()))) : -1;
-    }
-
   private:
-    QWidgetList controls() const {
+    QWidgetList controls() const override {
         QWidgetList list = widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         list.removeIf([](const QWidget* control) {
             return control->isWindow() || control->objectName() == QLatin1String("btnStart") ||

@@ -27,7 +27,8 @@ struct Answers {
     friend bool operator==(const Answers&, const Answers&) = default;
 };
 
-std::string trimmed(std::string_view text) {
+// As the helpers trim what they extract: codes 0 to 32 at both ends.
+std::string trimmedAsExtracted(std::string_view text) {
     while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32) {
         text.remove_prefix(1);
     }
@@ -86,7 +87,7 @@ std::optional<std::pair<std::string, std::string>> plainLoop(std::string_view pa
         }
         work.replace(ov[0], ov[1] - ov[0], expansion);
         position = ov[0] + expansion.size();
-        last = trimmed(expansion);
+        last = trimmedAsExtracted(expansion);
     }
     pcre2_match_data_free(match);
     pcre2_code_free(code);

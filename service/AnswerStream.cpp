@@ -1,0 +1,46 @@
+#include "AnswerStream.h"
+
+#include "Utf8.h"
+
+namespace service {
+
+AnswerStream::AnswerStream(Readers& readers, Format format)
+    : m_readers(readers), m_source(readers.source()), m_format(format) {
+    answerer().header(m_answers);
+}
+
+Status AnswerStream::feed(std::string_view piece, bool last) {
+    Answerer& lookup = answerer();
+    bool wellFormed = true;
+    const auto answer = [&](std::string_view line) {
+        if (!wellFormed) {
+            return;
+        }
+        ++m_lineNumber;
+        wellFormed = text::isUtf8(line);
+        if (wellFormed) {
+            lookup.answerTo(line, m_answers);
+        }
+    };
+    m_lines.feed(piece, answer);
+    if (last) {
+        m_lines.finish(answer);
+    }
+    if (!wellFormed) {
+        return Status::error("line " + std::to_string(m_lineNumber) + " of the body is not UTF-8");
+    }
+    return {};
+}
+
+Answerer& AnswerStream::answerer() {
+    if (m_own) {
+        return *m_own;
+    }
+    if (m_readers.source() == m_source) {
+        return m_readers.answerer(m_format);
+    }
+    m_own = m_source->answers().answerer(m_format);
+    return *m_own;
+}
+
+}  // namespace service

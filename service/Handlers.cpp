@@ -1,0 +1,168 @@
+#include "Handlers.h"
+
+#include <utility>
+
+#include "Json.h"
+#include "Limits.h"
+#include "Requests.h"
+
+namespace service {
+
+namespace http = boost::beast::http;
+
+namespace {
+
+constexpr std::string_view kJson = "application/json";
+
+// "8 KiB" for the limits, whose messages then follow them.
+std::string sizeInWords(std::size_t bytes) {
+    if (bytes % 1024 == 0) {
+        return std::to_string(bytes / 1024) + " KiB";
+    }
+    return std::to_string(bytes) + " bytes";
+}
+
+const std::string& requestLineMessage() {
+    static const std::string message =
+        "the request line is longer than " + sizeInWords(kRequestLineLimit);
+    return message;
+}
+
+std::string_view allowedMethods(bool lookup, bool cors) {
+    if (lookup) {
+        return cors ? "GET, HEAD, POST, OPTIONS" : "GET, HEAD, POST";
+    }
+    return cors ? "GET, HEAD, OPTIONS" : "GET, HEAD";
+}
+
+// A target may name the server too ("http://host/lookup").
+std::string_view originForm(std::string_view target) {
+    if (const std::size_t scheme = target.find("://");
+        !target.starts_with('/') && scheme != std::string_view::npos) {
+        const std::size_t path = target.find('/', scheme + 3);
+        return path == std::string_view::npos ? "/" : target.substr(path);
+    }
+    return target;
+}
+
+Response lookUpOne(std::string_view query, Readers& readers, std::string storage) {
+    const Result<std::string> text = numberParameter(query);
+    if (!text) {
+        return errorResponse(http::status::bad_request, text.status().message());
+    }
+    Response response{.status = http::status::ok, .contentType = kJson, .body = std::move(storage)};
+    response.body.clear();
+    readers.answerer(Format::Jsonl).answerTo(*text, response.body);
+    return response;
+}
+
+Response answerLines(const http::request_header<>& request, Readers& readers) {
+    const auto accept = request.find(http::field::accept);
+    const std::optional<Format> format = acceptedFormat(
+        accept == request.end() ? std::string_view() : std::string_view(accept->value()));
+    if (!format) {
+        return closingError(http::status::not_acceptable,
+                            "answers come as application/x-ndjson, text/csv or "
+                            "text/tab-separated-values");
+    }
+    return {.status = http::status::ok,
+            .contentType = contentType(*format),
+            .answers = std::make_unique<AnswerStream>(readers, *format)};
+}
+
+}  // namespace
+
+Response handle(const http::request_header<>& request, BodyFraming body,
+                const ServerOptions& options, Readers& readers, std::string storage) {
+    // A body whose end only a coding we do not speak would tell cannot be read, nor anything
+    // after it.
+    if (const auto coding = request.find(http::field::transfer_encoding); coding != request.end()) {
+        if (!body.chunked) {
+            return closingError(http::status::bad_request, "a body whose length cannot be told");
+        }
+        if (!equalsNoCase(coding->value(), "chunked")) {
+            return closingError(http::status::not_implemented,
+                                "only the chunked transfer coding is understood");
+        }
+    }
+    if (requestLineTooLong(request.method_string(), request.target())) {
+        return closingError(http::status::uri_too_long, requestLineMessage());
+    }
+    const std::string_view target = originForm(request.target());
+    const std::size_t mark = target.find('?');
+    const std::string_view path = target.substr(0, mark);
+    const std::string_view query =
+        mark == std::string_view::npos ? std::string_view() : target.substr(mark + 1);
+    const http::verb method = request.method();
+    const bool lookup = path == "/lookup";
+    if (lookup && method == http::verb::post) {
+        return answerLines(request, readers);
+    }
+
+    const bool cors = !options.allowOrigin.empty();
+    Response response;
+    if (!lookup && path != "/health") {
+        response = errorResponse(http::status::not_found,
+                                 "no such resource: /lookup and /health are served");
+    } else if (method == http::verb::options && cors) {
+        response = {.status = http::status::no_content, .preflight = allowedMethods(lookup, cors)};
+    } else if (method != http::verb::get && method != http::verb::head) {
+        response =
+            errorResponse(http::status::method_not_allowed, "this method is not allowed here");
+        response.allow = allowedMethods(lookup, cors);
+    } else if (!lookup) {
+        response = {
+            .status = http::status::ok, .contentType = kJson, .body = readers.source()->health()};
+    } else {
+        response = lookUpOne(query, readers, std::move(storage));
+    }
+    response.headOnly = method == http::verb::head;
+    // Any body but a POST's is not read: the connection ends after the response.
+    response.close = response.close || body.present;
+    return response;
+}
+
+Response refuseUnreadable(const boost::beast::error_code& ec, bool requestLineTooLong,
+                          std::uint64_t maxBody) {
+    if (ec == http::error::header_limit) {
+        if (requestLineTooLong) {
+            return closingError(http::status::uri_too_long, requestLineMessage());
+        }
+        return closingError(http::status::request_header_fields_too_large,
+                            "the request header is longer than " + sizeInWords(kHeaderLimit));
+    }
+    if (ec == http::error::body_limit) {
+        return closingError(http::status::payload_too_large,
+                            "the body is larger than " + std::to_string(maxBody) + " bytes");
+    }
+    return closingError(http::status::bad_request, "malformed request: " + ec.message());
+}
+
+Response errorResponse(http::status status, std::string_view message) {
+    Response response{.status = status, .contentType = kJson, .body = R"({"error":)"};
+    appendJsonString(message, response.body);
+    response.body += "}\n";
+    return response;
+}
+
+Response closingError(http::status status, std::string_view message) {
+    Response response = errorResponse(status, message);
+    response.close = true;
+    return response;
+}
+
+bool requestLineTooLong(std::string_view method, std::string_view target) {
+    return method.size() + target.size() + kRequestLineFixedParts > kRequestLineLimit;
+}
+
+bool requestLineUnended(std::string_view received) {
+    return received.substr(0, kRequestLineLimit).find('\n') == std::string_view::npos;
+}
+
+bool waitsForContinue(const http::request_header<>& request) {
+    const auto expect = request.find(http::field::expect);
+    return expect != request.end() && equalsNoCase(expect->value(), "100-continue") &&
+           request.version() >= 11;
+}
+
+}  // namespace service

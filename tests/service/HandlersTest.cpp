@@ -1,0 +1,243 @@
+#include "Handlers.h"
+
+#include <boost/asio/buffer.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "AnswerStream.h"
+#include "CurrentSource.h"
+#include "Limits.h"
+#include "Source.h"
+
+namespace {
+
+namespace http = boost::beast::http;
+using service::Response;
+
+// Answers "NAME:TEXT", so an answer tells which source made it; the CSV header is "header".
+class NamedAnswers : public AnswerSource {
+  public:
+    explicit NamedAnswers(std::string name) : m_name(std::move(name)) {}
+
+    std::unique_ptr<Answerer> answerer(Format format) const override {
+        return std::make_unique<Reader>(m_name, format);
+    }
+    std::size_t rows() const override { return 7; }
+    std::span<const std::string_view> columns() const override { return {}; }
+
+  private:
+    class Reader : public Answerer {
+      public:
+        Reader(std::string name, Format format) : m_name(std::move(name)), m_format(format) {}
+        void header(std::string& out) const override {
+            if (m_format == Format::Csv) {
+                out += "header\n";
+            }
+        }
+        void answerTo(std::string_view text, std::string& out) override {
+            out.append(m_name).append(":").append(text).append("\n");
+        }
+        Answer answer(std::string_view) override { return {}; }
+
+      private:
+        std::string m_name;
+        Format m_format;
+    };
+
+    std::string m_name;
+};
+
+std::shared_ptr<const service::Source> named(std::string name) {
+    return service::Source::builtIn(std::make_shared<NamedAnswers>(std::move(name)));
+}
+
+// A thread's view of a service that answers from source "A" until replace().
+struct Service {
+    service::ServerOptions options;
+    service::CurrentSource current{named("A")};
+    service::Readers readers{current};
+
+    // The response to a request's header, read by the HTTP library as the server reads it.
+    Response respond(std::string_view raw) {
+        http::request_parser<http::empty_body> parser;
+        parser.header_limit(service::kHeaderLimit);
+        boost::beast::error_code ec;
+        parser.put(boost::asio::buffer(raw.data(), raw.size()), ec);
+        EXPECT_TRUE(parser.is_header_done()) << raw.substr(0, 40) << ": " << ec.message();
+        return service::handle(parser.get(), service::framingOf(parser), options, readers);
+    }
+};
+
+std::string header(std::string_view method, std::string_view target, std::string_view fields = "") {
+    return std::string(method) + " " + std::string(target) + " HTTP/1.1\r\nHost: x\r\n" +
+           std::string(fields) + "\r\n";
+}
+
+TEST(Handlers, RouteAndRefuse) {
+    struct Case {
+        std::string_view name;
+        std::string request;
+        http::status status;
+        // The whole body of an answer; a part of the message of an error.
+        std::string_view body;
+        bool close = false;
+        std::string_view allow = {};
+    };
+    const std::string lineAtTheLimit = "/lookup?number=1&pad=" + std::string(8179 - 21, 'x');
+    const Case cases[] = {
+        {"a lookup", header("GET", "/lookup?number=9161234567"), http::status::ok,
+         "A:9161234567\n"},
+        {"a target that names the server", header("GET", "http://x:8077/lookup?number=1"),
+         http::status::ok, "A:1\n"},
+        {"health", header("GET", "/health"), http::status::ok, R"("source":"built-in")"},
+        {"no number", header("GET", "/lookup"), http::status::bad_request, "missing"},
+        {"bad escape", header("GET", "/lookup?number=%zz"), http::status::bad_request, "percent"},
+        {"another path", header("GET", "/lookup/more?number=1"), http::status::not_found,
+         "no such resource"},
+        {"a target with no path", header("GET", "http://x"), http::status::not_found,
+         "no such resource"},
+        {"DELETE /lookup", header("DELETE", "/lookup"), http::status::method_not_allowed,
+         "not allowed", false, "GET, HEAD, POST"},
+        {"OPTIONS without CORS", header("OPTIONS", "/health"), http::status::method_not_allowed,
+         "not allowed", false, "GET, HEAD"},
+        // A body the service does not read leaves the connection unusable.
+        {"POST /health", header("POST", "/health", "Content-Length: 2\r\n"),
+         http::status::method_not_allowed, "not allowed", true, "GET, HEAD"},
+        {"GET with a chunked body", header("GET", "/health", "Transfer-Encoding: chunked\r\n"),
+         http::status::ok, R"("rows":7)", true},
+        {"a coding that hides the end", header("POST", "/lookup", "Transfer-Encoding: gzip\r\n"),
+         http::status::bad_request, "cannot be told", true},
+        {"a coding besides chunked",
+         header("POST", "/lookup", "Transfer-Encoding: gzip, chunked\r\n"),
+         http::status::not_implemented, "only the chunked", true},
+        {"a format nobody offers", header("POST", "/lookup", "Accept: image/png\r\n"),
+         http::status::not_acceptable, "text/csv", true},
+        {"request line at 8 KiB", header("GET", lineAtTheLimit), http::status::ok, "A:1\n"},
+        {"request line a byte over", header("GET", lineAtTheLimit + "x"),
+         http::status::uri_too_long, "the request line is longer than 8 KiB", true},
+    };
+    Service service;
+    for (const Case& c : cases) {
+        const Response got = service.respond(c.request);
+        EXPECT_EQ(got.status, c.status) << c.name << ": " << got.body;
+        if (c.status == http::status::ok && c.body.ends_with('\n')) {
+            EXPECT_EQ(got.body, c.body) << c.name;
+        } else {
+            EXPECT_NE(got.body.find(c.body), std::string::npos) << c.name << ": " << got.body;
+        }
+        EXPECT_EQ(got.contentType, "application/json") << c.name;
+        EXPECT_EQ(got.close, c.close) << c.name;
+        EXPECT_EQ(got.allow, c.allow) << c.name;
+        EXPECT_FALSE(got.headOnly) << c.name;
+        EXPECT_FALSE(got.answers) << c.name;
+    }
+}
+
+TEST(Handlers, HeadTellsTheLengthOfWhatGetWouldSend) {
+    Service service;
+    for (const std::string_view target : {"/lookup?number=916", "/health", "/nowhere"}) {
+        const Response get = service.respond(header("GET", target));
+        const Response head = service.respond(header("HEAD", target));
+        EXPECT_TRUE(head.headOnly) << target;
+        EXPECT_EQ(head.status, get.status) << target;
+        EXPECT_EQ(head.body, get.body) << target;
+    }
+}
+
+TEST(Handlers, AnswerPreflightsOnlyWithCors) {
+    Service service;
+    service.options.allowOrigin = "https://sotoskop.example";
+    struct Case {
+        std::string_view method;
+        std::string_view target;
+        http::status status;
+        std::string_view allow;
+        std::string_view preflight;
+    };
+    const Case cases[] = {
+        {"OPTIONS", "/lookup", http::status::no_content, "", "GET, HEAD, POST, OPTIONS"},
+        {"OPTIONS", "/health", http::status::no_content, "", "GET, HEAD, OPTIONS"},
+        {"DELETE", "/health", http::status::method_not_allowed, "GET, HEAD, OPTIONS", ""},
+        {"OPTIONS", "/nowhere", http::status::not_found, "", ""},
+    };
+    for (const Case& c : cases) {
+        const Response got = service.respond(header(c.method, c.target));
+        EXPECT_EQ(got.status, c.status) << c.method << ' ' << c.target;
+        EXPECT_EQ(got.allow, c.allow) << c.method << ' ' << c.target;
+        EXPECT_EQ(got.preflight, c.preflight) << c.method << ' ' << c.target;
+    }
+    const Response preflight = service.respond(header("OPTIONS", "/lookup"));
+    EXPECT_EQ(preflight.contentType, "");
+    EXPECT_EQ(preflight.body, "");
+}
+
+TEST(Handlers, PostStreamsAnswersFromTheSourceItBeganWith) {
+    Service service;
+    Response csv = service.respond(header("POST", "/lookup", "Accept: text/csv\r\n"));
+    ASSERT_TRUE(csv.answers);
+    EXPECT_EQ(csv.status, http::status::ok);
+    EXPECT_EQ(csv.contentType, "text/csv; charset=utf-8; header=present");
+    EXPECT_FALSE(csv.close);
+    service::AnswerStream& answers = *csv.answers;
+    ASSERT_TRUE(answers.feed("91\r\n9", false).ok());
+
+    service.current.replace(named("B"));
+    ASSERT_TRUE(answers.feed("2\nlast", false).ok());
+    ASSERT_TRUE(answers.feed("", true).ok());
+    EXPECT_EQ(answers.answers(), "header\nA:91\nA:92\nA:last\n");
+
+    // What begins after the reload answers from the new source.
+    EXPECT_EQ(service.respond(header("GET", "/lookup?number=1")).body, "B:1\n");
+    Response jsonl = service.respond(header("POST", "/lookup"));
+    ASSERT_TRUE(jsonl.answers);
+    EXPECT_EQ(jsonl.contentType, "application/x-ndjson");
+    ASSERT_TRUE(jsonl.answers->feed("1\n", true).ok());
+    EXPECT_EQ(jsonl.answers->answers(), "B:1\n");
+}
+
+TEST(Handlers, PostStopsAtTheFirstLineThatIsNotUtf8) {
+    Service service;
+    Response post = service.respond(header("POST", "/lookup"));
+    ASSERT_TRUE(post.answers);
+    ASSERT_TRUE(post.answers->feed("1\n2\n\xD0", false).ok());
+    const Status fed = post.answers->feed("\n4\n\xFF\n", true);
+    EXPECT_EQ(fed.message(), "line 3 of the body is not UTF-8");
+    EXPECT_EQ(post.answers->answers(), "A:1\nA:2\n");
+}
+
+TEST(Handlers, RefuseWhatTheParserGaveUpOn) {
+    struct Case {
+        boost::beast::error_code ec;
+        bool requestLineTooLong;
+        http::status status;
+        std::string_view message;
+    };
+    const Case cases[] = {
+        {http::error::header_limit, true, http::status::uri_too_long,
+         R"({"error":"the request line is longer than 8 KiB"})"},
+        {http::error::header_limit, false, http::status::request_header_fields_too_large,
+         R"({"error":"the request header is longer than 16 KiB"})"},
+        {http::error::body_limit, false, http::status::payload_too_large,
+         R"({"error":"the body is larger than 1024 bytes"})"},
+        {http::error::bad_method, false, http::status::bad_request,
+         R"({"error":"malformed request: bad method"})"},
+    };
+    for (const Case& c : cases) {
+        const Response got = service::refuseUnreadable(c.ec, c.requestLineTooLong, 1024);
+        EXPECT_EQ(got.status, c.status) << c.ec.message();
+        EXPECT_EQ(got.body, std::string(c.message) + "\n") << c.ec.message();
+        EXPECT_TRUE(got.close) << c.ec.message();
+    }
+    // The parser may give up before it has the whole request line.
+    EXPECT_FALSE(service::requestLineUnended("GET /health HTTP/1.1\r\nX-Fill: xxxx"));
+    EXPECT_TRUE(service::requestLineUnended("GET /" + std::string(9000, 'x')));
+    EXPECT_TRUE(service::requestLineUnended("GET /" + std::string(8200, 'x') + "\r\n"));
+}
+
+}  // namespace
