@@ -1,0 +1,58 @@
+#include "BatchAnswers.h"
+
+#include <cstring>
+
+BatchAnswers::BatchAnswers(std::size_t columns, std::size_t rows)
+    : m_columns(columns), m_rowLists(rows, kNone) {}
+
+void BatchAnswers::answer(Answerer& answerer, std::span<const std::string_view> texts) {
+    m_entries.reserve(m_entries.size() + texts.size());
+    for (const std::string_view text : texts) {
+        // The answer's views last until the answerer answers again: kept at once.
+        const Answer answer = answerer.answer(text);
+        Entry entry;
+        entry.verdict = answer.verdict;
+        entry.numberAt = static_cast<std::uint32_t>(m_numbers.size());
+        entry.numberSize = static_cast<std::uint32_t>(answer.number.size());
+        m_numbers.append(answer.number);
+        entry.values = answer.row >= 0 && static_cast<std::size_t>(answer.row) < m_rowLists.size()
+                           ? listOfRow(static_cast<std::size_t>(answer.row), answer.values)
+                           : foundOrKept(answer.values);
+        m_entries.push_back(entry);
+    }
+}
+
+void BatchAnswers::clearEntries() {
+    m_entries.clear();
+    m_numbers.clear();
+}
+
+std::uint32_t BatchAnswers::listOfRow(std::size_t row, std::span<const std::string_view> values) {
+    std::uint32_t& list = m_rowLists[row];
+    if (list == kNone) {
+        list = foundOrKept(values);
+    }
+    return list;
+}
+
+std::uint32_t BatchAnswers::foundOrKept(std::span<const std::string_view> values) {
+    m_key.clear();
+    for (std::size_t i = 0; i < m_columns; ++i) {
+        const std::string_view value = i < values.size() ? values[i] : std::string_view();
+        const auto size = static_cast<std::uint32_t>(value.size());
+        m_key.append(reinterpret_cast<const char*>(&size), sizeof size).append(value);
+    }
+    const auto [at, added] = m_ids.try_emplace(m_key, static_cast<std::uint32_t>(lists()));
+    if (added) {
+        const std::string& key = at->first;
+        std::size_t offset = 0;
+        for (std::size_t i = 0; i < m_columns; ++i) {
+            std::uint32_t size = 0;
+            std::memcpy(&size, key.data() + offset, sizeof size);
+            offset += sizeof size;
+            m_lists.push_back(std::string_view(key).substr(offset, size));
+            offset += size;
+        }
+    }
+    return at->second;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "Answers.h"
+
+// The answers to many texts, kept small until they become Python objects: each answer's
+// verdict and number, and which list of values it has. A list of values (a registry row with
+// its kind and zone, say) answers many texts and is kept once, so that each distinct text
+// becomes one Python object however many answers carry it. Made without the interpreter lock.
+class BatchAnswers {
+  public:
+    // `columns`: how many values an answer has (the source's columns after the number);
+    // `rows`: the source's rows.
+    BatchAnswers(std::size_t columns, std::size_t rows);
+
+    struct Entry {
+        directory::Verdict verdict = directory::Verdict::NoNumber;
+        std::uint32_t numberAt = 0;
+        std::uint32_t numberSize = 0;
+        // Which list of values: values(id).
+        std::uint32_t values = 0;
+    };
+
+    // Answers the texts after the entries held.
+    void answer(Answerer& answerer, std::span<const std::string_view> texts);
+    // Drops the entries; the lists of values stay, under the same ids.
+    void clearEntries();
+
+    std::span<const Entry> entries() const { return m_entries; }
+    std::string_view number(const Entry& entry) const {
+        return std::string_view(m_numbers).substr(entry.numberAt, entry.numberSize);
+    }
+    // One list of values, as many as the columns: empty where the answer has none.
+    std::span<const std::string_view> values(std::uint32_t id) const {
+        return std::span(m_lists).subspan(id * m_columns, m_columns);
+    }
+    std::size_t lists() const { return m_lists.size() / m_columns; }
+
+  private:
+    std::uint32_t listOfRow(std::size_t row, std::span<const std::string_view> values);
+    // The list by its values: found, or kept as a new one.
+    std::uint32_t foundOrKept(std::span<const std::string_view> values);
+
+    std::size_t m_columns;
+    std::vector<Entry> m_entries;
+    std::string m_numbers;
+    // Each list once, by its values, each written after its length; the views in m_lists
+    // point into these keys, which stay where they are.
+    std::unordered_map<std::string, std::uint32_t> m_ids;
+    std::vector<std::string_view> m_lists;
+    std::string m_key;
+    // The list of each row that has answered, or kNone: a found answer's values follow from
+    // its row, so most lists are known without a look at their texts.
+    std::vector<std::uint32_t> m_rowLists;
+    static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <Python.h>
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+#include <vector>
+
+// Python texts as the UTF-8 bytes the answers take, read while the interpreter lock is held
+// and valid while the objects and this live: bytes as they are; str as UTF-8, where a lone
+// surrogate that stands for an undecodable byte (as os and sys give them) is that byte again
+// and any other is written as UTF-8 would write its code point, so no str fails to be
+// answered; None and NaN, pandas' missing values, as empty texts.
+class TextViews {
+  public:
+    TextViews() = default;
+    ~TextViews();
+    TextViews(const TextViews&) = delete;
+    TextViews& operator=(const TextViews&) = delete;
+
+    // Reads the items, after dropping what was read before. False, with TypeError set, at an
+    // item of another type; `first` is the first item's place in the whole input, for the
+    // message.
+    bool read(std::span<PyObject* const> items, std::size_t first);
+    std::span<const std::string_view> views() const { return m_views; }
+
+  private:
+    void clear();
+
+    std::vector<std::string_view> m_views;
+    // Bytes made from texts that are not held as UTF-8.
+    std::vector<PyObject*> m_encoded;
+};

@@ -1,0 +1,109 @@
+"""The module answers as the lookup tool does, in both modes, whichever way it is asked."""
+
+import math
+
+import pandas
+import pytest
+
+import sample_texts
+import sotoskop
+from conftest import assert_same_answers, tool_frame
+
+# Texts whose reading has a rule of its own, or where Python's side could go wrong.
+TABLE = [
+    "9160000000", "+7 953 840-00-00", "9001234567", "abc", "", " ", "Автор", "viron",
+    "+7 (495) 123-45-67", "8 (495) 123-45-67", "84951234567", "74951234567",
+    "+7 (3012) 21-10-00", "+7–916–123–45–67", "8.916.123.45.67", "8 800 555-35-35",
+    "88005553535", "кв. 19 8-916-123-45-67", "позвонить 9 9161234567",
+    "р/с 40817810099910004312", "91111111119161234567", "ИНН7707049388", "тел9161234567",
+    "9161234567abc", "+7\u00a0916\u00a0123\u00a045\u00a067", "+7\t916\t123\t45\t67",
+    "9161234567 и 9530000000", "+8 916 123 45 67", "9" * 10_000,
+    # Bytes as they came, UTF-8 or not.
+    b"9160000000", b"\xff\xfe 9161234567", b"\xe9\xe0\xeb 9530000000", b"\x00 9161234567",
+    # Lone surrogates: undecodable bytes as os gives them, and ones that stand for nothing.
+    "\udce9 9160000000", "\ud800 9161234567", "9161234567\udfff",
+]
+
+
+@pytest.fixture(params=["directory", "registry"])
+def mode(request, plan, directory, registry):
+    """A source and the tool's arguments for the same answers."""
+    if request.param == "directory":
+        return directory, []
+    return registry, plan[0]
+
+
+def test_a_table_of_texts_is_answered_as_the_tool_answers_it(tool, mode):
+    source, files = mode
+    want = tool_frame(tool, TABLE, files)
+    assert_same_answers(TABLE, sotoskop.lookup_frame(TABLE, source), want)
+    as_dicts = pandas.DataFrame([a.as_dict() for a in source.lookup_many(TABLE)])
+    assert_same_answers(TABLE, as_dicts, want)
+    one_by_one = pandas.DataFrame([source.lookup(t).as_dict() for t in TABLE])
+    assert_same_answers(TABLE, one_by_one, want)
+
+
+def test_random_texts_are_answered_as_the_tool_answers_them(tool, mode, plan):
+    source, files = mode
+    texts = sample_texts.texts(100_000, plan[1], seed=1)
+    # Half of them as bytes.
+    texts = [t.encode() if i % 2 else t for i, t in enumerate(texts)]
+    want = tool_frame(tool, texts, files)
+    assert_same_answers(texts, sotoskop.lookup_frame(texts, source), want)
+    answers = source.lookup_many(iter(texts))
+    assert_same_answers(texts, pandas.DataFrame([a.as_dict() for a in answers]), want)
+
+
+def test_a_frame_keeps_the_series_index_and_answers_missing_values_as_empty_texts(registry):
+    texts = pandas.Series(["+7 977 000 00 00", None, math.nan, pandas.NA, b"x", "9161234567"],
+                          index=list("abcdef"))
+    frame = sotoskop.lookup_frame(texts, registry)
+    assert list(frame.index) == list("abcdef")
+    assert list(frame.columns) == list(registry.columns)
+    assert list(frame.verdict[1:5]) == ["NoNumber"] * 4
+    assert frame.loc["f"].to_dict() == registry.lookup("9161234567").as_dict()
+    strings = pandas.Series(["9161234567", None], dtype="string")
+    assert list(sotoskop.lookup_frame(strings, registry).verdict) == [
+        registry.lookup("9161234567").verdict, "NoNumber"]
+
+
+def test_an_empty_input_gives_an_empty_frame_with_the_columns(directory):
+    frame = sotoskop.lookup_frame(pandas.Series([], dtype=object), directory)
+    assert frame.empty
+    assert list(frame.columns) == list(directory.columns)
+    assert directory.lookup_many([]) == []
+
+
+@pytest.mark.parametrize("call", ["lookup", "lookup_many", "frame"])
+@pytest.mark.parametrize("bad", [9161234567, 9.16e9, ["9161234567"]])
+def test_a_text_of_another_type_is_a_type_error_naming_its_place(directory, call, bad):
+    with pytest.raises(TypeError, match="str or bytes"):
+        if call == "lookup":
+            directory.lookup(bad)
+        elif call == "lookup_many":
+            directory.lookup_many(["9160000000", bad])
+        else:
+            sotoskop.lookup_frame(["9160000000", bad], directory)
+
+
+def test_one_text_given_where_many_are_wanted_is_a_type_error(directory):
+    for one in ["9160000000", b"9160000000"]:
+        with pytest.raises(TypeError, match="one text"):
+            directory.lookup_many(one)
+
+
+def test_an_answer_is_immutable_and_named_as_json_lines_name_its_fields(registry):
+    answer = registry.lookup("+7 977 000 00 00")
+    assert list(answer.as_dict()) == list(registry.columns) == [
+        "verdict", "number", "operator", "region", "territory", "tax_number", "kind",
+        "timezone"]
+    assert answer.number == "9770000000" and answer.kind == "mobile"
+    with pytest.raises(AttributeError):
+        answer.verdict = "Found"
+    with pytest.raises(AttributeError):
+        answer.date  # a column of the directory only
+    assert answer == registry.lookup("9770000000")
+    assert answer != registry.lookup("abc")
+    assert {answer, registry.lookup("9770000000")} == {answer}
+    assert "timezone" in dir(answer)
+    assert repr(answer).startswith("Answer(verdict=")
