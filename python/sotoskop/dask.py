@@ -1,0 +1,40 @@
+"""Answers on a Dask cluster: a Dask Series of texts in, a Dask DataFrame of answers out.
+
+    import dask.dataframe as dd
+    import sotoskop.dask
+    texts = dd.read_csv("calls-*.csv", usecols=["caller"], dtype=str)["caller"]
+    answers = sotoskop.dask.lookup(texts, registry=["DEF-9xx.csv", "ABC-4xx.csv"])
+    answers.groupby("operator").size().compute()
+
+The registry files are read once, where this is called; the source travels to the
+workers with the tasks, pickled with the files' bytes, so no worker needs the files.
+"""
+
+import dask
+import pandas
+
+from . import Directory, Registry, lookup_frame
+
+__all__ = ["lookup"]
+
+
+def lookup(texts, registry=None, *, source=None):
+    """Answer a Dask Series of texts; return a Dask DataFrame of the answers.
+
+    The answers come from the registry files given (a path or a list of paths), from
+    ``source`` (a sotoskop.Directory or sotoskop.Registry made before), or else from the
+    built-in directory. Each partition becomes lookup_frame(partition, source): the same
+    index, the columns of ``source.columns``. The frame's meta is set, so Dask needs no
+    sample run.
+    """
+    if source is None:
+        source = Directory() if registry is None else Registry(registry)
+    elif registry is not None:
+        raise TypeError("give registry or source, not both")
+    # Dask's empty stand-in for the texts gives the index's type.
+    empty = pandas.Series([], dtype=object, index=texts._meta.index)
+    meta = lookup_frame(empty, source)
+    # One task holds the source, which each worker then fetches once, rather than a copy in
+    # every partition's task. Not tokenized: that would read all of it for a name.
+    held = dask.delayed(source, pure=False)
+    return texts.map_partitions(lookup_frame, held, meta=meta)

@@ -1,0 +1,38 @@
+"""Answers on a Dask cluster of worker processes equal the tool's."""
+
+import dask.dataframe
+import distributed
+import pandas
+import pytest
+
+import sample_texts
+import sotoskop.dask
+from conftest import assert_same_answers, tool_frame
+
+PARTS = 8
+PART = 250_000
+
+
+# The plan's bad row is told once, where the registry is read; test_registry_files holds it.
+@pytest.mark.filterwarnings("ignore::sotoskop.RegistryWarning")
+def test_two_worker_processes_answer_two_million_texts_as_the_tool(tool, plan):
+    paths, numbers = plan
+    # Each worker makes its partitions' texts itself, from their seeds, as it would read
+    # them from storage of its own.
+    texts = dask.dataframe.from_map(sample_texts.partition, range(PARTS), size=PART,
+                                    numbers=numbers, seed=2000)
+    with distributed.LocalCluster(n_workers=2, processes=True, threads_per_worker=1,
+                                  dashboard_address=None) as cluster, \
+            distributed.Client(cluster) as client:
+        answers = sotoskop.dask.lookup(texts, registry=paths)
+        assert list(answers.columns) == [
+            "verdict", "number", "operator", "region", "territory", "tax_number", "kind",
+            "timezone"]
+        # The texts come back too, for the tool; they are made once for both.
+        whole, got = client.gather(client.compute([texts, answers]))
+        assert len(client.scheduler_info()["workers"]) == 2
+    assert cluster.status.name == "closed"
+    assert len(whole) == PARTS * PART
+    assert got.index.equals(pandas.RangeIndex(PARTS * PART))
+    want = tool_frame(tool, list(whole), paths)
+    assert_same_answers(list(whole), got.reset_index(drop=True), want)
