@@ -12,7 +12,8 @@ and links.
 The directory is built into the program and models the 9xx mobile numbering
 plan as it stood in December 2010; it is not the official registry. The
 command sotoskop-lookup answers from the same directory, or from the official
-registry's file, for scripts and, as a service, over HTTP.")
+registry's file, for scripts and, as a service, over HTTP. The Python module
+sotoskop gives the same answers to Python, pandas and Dask.")
 set(CPACK_PACKAGE_HOMEPAGE_URL https://www.kedr.example/soto/)
 set(CPACK_STRIP_FILES ON)
 
@@ -30,5 +31,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # program runs there through XWayland. The lookup service's unit reloads it with /bin/kill,
 # which procps holds: on every standard system, but not on a minimal one.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, procps")
+# The Python module is built for Debian 12's python3, 3.11, and is of use only with it; its
+# frames want pandas, its cluster Dask.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS
+    "python3 (>= 3.11), python3 (<< 3.12), python3-pandas, python3-dask, python3-distributed")
 
 include(CPack)
