@@ -30,29 +30,41 @@ void BatchAnswers::clearEntries() {
 std::uint32_t BatchAnswers::listOfRow(std::size_t row, std::span<const std::string_view> values) {
     std::uint32_t& list = m_rowLists[row];
     if (list == kNone) {
-        list = foundOrKept(values);
+        // Not looked up by its values: a row answers with its own, and hashing every new row's
+        // values cost a sixth of a batch that meets many rows.
+        writeKey(values);
+        list = kept(m_rowKeys.emplace_back(m_key));
     }
     return list;
 }
 
 std::uint32_t BatchAnswers::foundOrKept(std::span<const std::string_view> values) {
+    writeKey(values);
+    const auto [at, added] = m_ids.try_emplace(m_key, static_cast<std::uint32_t>(lists()));
+    if (added) {
+        kept(at->first);
+    }
+    return at->second;
+}
+
+void BatchAnswers::writeKey(std::span<const std::string_view> values) {
     m_key.clear();
     for (std::size_t i = 0; i < m_columns; ++i) {
         const std::string_view value = i < values.size() ? values[i] : std::string_view();
         const auto size = static_cast<std::uint32_t>(value.size());
         m_key.append(reinterpret_cast<const char*>(&size), sizeof size).append(value);
     }
-    const auto [at, added] = m_ids.try_emplace(m_key, static_cast<std::uint32_t>(lists()));
-    if (added) {
-        const std::string& key = at->first;
-        std::size_t offset = 0;
-        for (std::size_t i = 0; i < m_columns; ++i) {
-            std::uint32_t size = 0;
-            std::memcpy(&size, key.data() + offset, sizeof size);
-            offset += sizeof size;
-            m_lists.push_back(std::string_view(key).substr(offset, size));
-            offset += size;
-        }
+}
+
+std::uint32_t BatchAnswers::kept(const std::string& key) {
+    const auto id = static_cast<std::uint32_t>(lists());
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < m_columns; ++i) {
+        std::uint32_t size = 0;
+        std::memcpy(&size, key.data() + offset, sizeof size);
+        offset += sizeof size;
+        m_lists.push_back(std::string_view(key).substr(offset, size));
+        offset += size;
     }
-    return at->second;
+    return id;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,13 +47,18 @@ class BatchAnswers {
     std::uint32_t listOfRow(std::size_t row, std::span<const std::string_view> values);
     // The list by its values: found, or kept as a new one.
     std::uint32_t foundOrKept(std::span<const std::string_view> values);
+    // The values into m_key, each after its length.
+    void writeKey(std::span<const std::string_view> values);
+    // A new list of the values in `key`, which must stay where it is.
+    std::uint32_t kept(const std::string& key);
 
     std::size_t m_columns;
     std::vector<Entry> m_entries;
     std::string m_numbers;
-    // Each list once, by its values, each written after its length; the views in m_lists
-    // point into these keys, which stay where they are.
+    // Each list that is no row's once, by its values, each written after its length, and
+    // the rows' lists; the views in m_lists point into these keys, which stay where they are.
     std::unordered_map<std::string, std::uint32_t> m_ids;
+    std::deque<std::string> m_rowKeys;
     std::vector<std::string_view> m_lists;
     std::string m_key;
     // The list of each row that has answered, or kNone: a found answer's values follow from
