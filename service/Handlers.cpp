@@ -88,6 +88,12 @@ Response handle(const http::request_header<>& request, BodyFraming body,
     if (requestLineTooLong(request.method_string(), request.target())) {
         return closingError(http::status::uri_too_long, requestLineMessage());
     }
+    // Which host is meant must be beyond doubt, or a proxy in front might have meant another.
+    if (const std::size_t hosts = request.count(http::field::host); hosts > 1) {
+        return closingError(http::status::bad_request, "the request has more than one Host field");
+    } else if (hosts == 0 && request.version() >= 11) {
+        return closingError(http::status::bad_request, "an HTTP/1.1 request needs a Host field");
+    }
     const std::string_view target = originForm(request.target());
     const std::size_t mark = target.find('?');
     const std::string_view path = target.substr(0, mark);

@@ -121,6 +121,11 @@ TEST(Handlers, RouteAndRefuse) {
         {"request line at 8 KiB", header("GET", lineAtTheLimit), http::status::ok, "A:1\n"},
         {"request line a byte over", header("GET", lineAtTheLimit + "x"),
          http::status::uri_too_long, "the request line is longer than 8 KiB", true},
+        {"no Host", "GET /health HTTP/1.1\r\n\r\n", http::status::bad_request, "Host", true},
+        {"two Host fields", header("GET", "/health", "Host: y\r\n"), http::status::bad_request,
+         "Host", true},
+        {"HTTP/1.0 without Host", "GET /lookup?number=1 HTTP/1.0\r\n\r\n", http::status::ok,
+         "A:1\n"},
     };
     Service service;
     for (const Case& c : cases) {

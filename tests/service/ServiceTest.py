@@ -584,6 +584,9 @@ class ServiceTest(unittest.TestCase):
         ("chunk size not hexadecimal",
          post(b"zz\r\n9160000000\r\n0\r\n\r\n", {"Transfer-Encoding": "chunked"}), 400, None,
          True),
+        ("no Host", b"GET /health HTTP/1.1\r\n\r\n", 400, None, True),
+        ("two Host fields", request_bytes("GET", "/health", {"Host": "localhost"}), 400, None,
+         True),
     ]
 
     # Requests just within the limits of the server below.
@@ -948,7 +951,134 @@ class ServiceTest(unittest.TestCase):
         self.assertEqual(len(used), 1, f"answered from {used}")
         self.assertNotIn(None, used)
 
+    def rss_kib(self, server):
+        with open(f"/proc/{server.process.pid}/status") as f:
+            return int(re.search(r"VmRSS:\s+(\d+) kB", f.read()).group(1))
+
+    def test_reload_of_what_is_no_registry_file(self):
+        live = os.path.join(self.tmp, "DEF-9xx.csv")
+        install(REGISTRY_2026, live)
+        server = self.serve("--registry", live)
+        rows = json.loads(server.fetch("GET", "/health").body)["rows"]
+        answer = server.fetch("GET", "/lookup?number=9160000000").body
+        huge, blank = os.path.join(self.tmp, "huge.csv"), os.path.join(self.tmp, "blank.csv")
+        with open(huge, "wb") as f:
+            for _ in range(257):
+                f.write(b"\n" * (1 << 20))
+        with open(blank, "wb") as f:
+            f.write(b"\n" * (1 << 20))
+        fifo = os.path.join(self.tmp, "fifo")
+        os.mkfifo(fifo)
+
+        def put(path):
+            os.remove(live)
+            os.symlink(path, live)
+
+        # What is put in place, once or more: memory must not grow with each.
+        steps = [("/dev/zero", "/dev/zero"), ("more blank lines than any registry", huge),
+                 ("blank lines", blank), ("/dev/zero", "/dev/zero"),
+                 ("more blank lines than any registry", huge), ("blank lines", blank),
+                 ("a pipe", fifo)]
+        failed = "sotoskop-lookup: reload failed; still answering from the previous %d rows\n"
+        for k, (name, path) in enumerate(steps, 1):
+            with self.subTest(name):
+                put(path)
+                server.signal(signal.SIGHUP)
+                server.wait_stderr(OUTCOME, count=k)
+                self.assertTrue(server.stderr().endswith(failed % rows), server.stderr()[-400:])
+                self.assertEqual(server.fetch("GET", "/lookup?number=9160000000").body, answer)
+                if k == 2:
+                    settled = self.rss_kib(server)
+        self.assertLess(self.rss_kib(server), settled + 64 * 1024)
+        server.signal(signal.SIGTERM)
+        try:
+            self.assertEqual(server.wait_exit(CLOSE_WITHIN), 0)
+        except subprocess.TimeoutExpired:
+            self.fail(f"still running {CLOSE_WITHIN} s after SIGTERM")
+
+    def test_a_file_rewritten_during_reloads(self):
+        live = os.path.join(self.tmp, "DEF-9xx.csv")
+        versions = [self.big_registry(v, rows=20_000) for v in "AB"]
+        install(versions[0], live)
+        server = self.serve("--registry", live)
+        contents = [open(path, "rb").read() for path in versions]
+        stop = threading.Event()
+
+        def rewrite():
+            # As `cp new.csv live.csv` does: cut to nothing, then written in pieces.
+            k = 0
+            while not stop.is_set():
+                with open(live, "wb") as f:
+                    data = contents[k % 2]
+                    for at in range(0, len(data), 1 << 16):
+                        f.write(data[at:at + (1 << 16)])
+                        f.flush()
+                k += 1
+
+        writer = threading.Thread(target=rewrite, daemon=True)
+        writer.start()
+        try:
+            for k in range(1, 31):
+                server.signal(signal.SIGHUP)
+                server.wait_stderr(OUTCOME, count=k)
+                self.assertIsNone(server.process.poll())
+        finally:
+            stop.set()
+            writer.join(WAIT)
+        self.assertEqual(server.fetch("GET", "/health").status, 200)
+        install(versions[1], live)
+        server.signal(signal.SIGHUP)
+        server.wait_stderr("sotoskop-lookup: reloaded, 20000 rows\n")
+        self.assertIn("changed while it was read", server.stderr())
+
     # --- Stopping and the service manager ---
+
+    def test_signals_during_the_first_load(self):
+        # A pipe holds the first load as long as its writer keeps it open.
+        fifo = os.path.join(self.tmp, "fifo")
+        os.mkfifo(fifo)
+        with open(REGISTRY_2026, "rb") as f:
+            registry = f.read()
+        for signals, stops in [([signal.SIGHUP], False),
+                               ([signal.SIGHUP, signal.SIGTERM], True)]:
+            with self.subTest([s.name for s in signals]):
+                server = Server(["--registry", fifo])
+                self.servers.append(server)
+                self.addCleanup(server.kill)
+                with open(fifo, "wb") as writer:
+                    writer.write(registry[:len(registry) // 2])
+                    writer.flush()
+                    for number in signals:
+                        time.sleep(0.3)
+                        server.signal(number)
+                    time.sleep(0.3)
+                    self.assertIsNone(server.process.poll(), server.stderr())
+                    writer.write(registry[len(registry) // 2:])
+                server.wait_listening()
+                if stops:
+                    self.assertEqual(server.wait_exit(), 0)
+                    self.assertIn("sotoskop-lookup: stopping\n", server.stderr())
+                else:
+                    # The SIGHUP that came during the load reloads once it is done; a pipe
+                    # cannot be read again without a writer, so that reload fails.
+                    server.wait_stderr(OUTCOME)
+                    self.assertEqual(server.fetch("GET", "/health").status, 200)
+
+    def test_a_closed_standard_error_is_no_fault(self):
+        process = subprocess.Popen([PROGRAM, "--serve", "127.0.0.1:0"], stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        found = LISTENING.search(process.stderr.readline().decode())
+        self.assertTrue(found)
+        process.stderr.close()
+        process.send_signal(signal.SIGHUP)  # a message to a pipe nobody reads
+        time.sleep(0.5)
+        conn = Connection(found.group(1), int(found.group(2)))
+        self.addCleanup(conn.close)
+        self.assertEqual(conn.request("GET", "/health").status, 200)
+        process.send_signal(signal.SIGTERM)
+        self.assertEqual(process.wait(WAIT), 0)
+
 
     def test_stopping_lets_requests_in_flight_finish(self):
         body = "".join(f"{9_000_000_000 + k * 7_777_777}\n" for k in range(100)).encode()
