@@ -246,3 +246,26 @@ TEST(Handlers, RefuseWhatTheParserGaveUpOn) {
 }
 
 }  // namespace
+
+TEST(Handlers, TellsATooLongChunkLineFromTooLongTrailers) {
+    const std::string fill(service::kReadAhead, 'x');
+    const struct {
+        std::string unparsed;
+        http::status status;
+        std::string_view message;
+    } cases[] = {
+        {"1;" + fill, http::status::bad_request, "a chunk's size line is longer than 16 KiB"},
+        {"\r\n" + std::string(service::kReadAhead, '0'), http::status::bad_request, "size line"},
+        {"\r\n0;" + fill, http::status::bad_request, "size line"},
+        {"0\r\nX-Fill: " + fill, http::status::request_header_fields_too_large,
+         "the trailer fields are longer than 16 KiB"},
+        {"\r\n000;x=1\r\nX-Fill: " + fill, http::status::request_header_fields_too_large,
+         "trailer"},
+    };
+    for (const auto& c : cases) {
+        const Response got = service::refuseChunkFraming(c.unparsed);
+        EXPECT_EQ(got.status, c.status) << c.unparsed.substr(0, 20);
+        EXPECT_NE(got.body.find(c.message), std::string::npos) << got.body;
+        EXPECT_TRUE(got.close);
+    }
+}

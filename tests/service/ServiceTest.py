@@ -725,6 +725,85 @@ class ServiceTest(unittest.TestCase):
 
         self.assertEqual(server.fetch("GET", "/health").status, 200)
 
+    def test_steady_slow_clients_are_not_cut(self):
+        server = self.serve("--timeout", "2")
+        expected = jsonl_answers(BUILT_IN, ["9160000000"])[0]
+
+        with self.subTest("sender"):
+            # A line every 0.2 s for 3 s: each is answered before the next is sent.
+            conn = self.connect(server)
+            conn.send(request_bytes("POST", "/lookup", {"Transfer-Encoding": "chunked"}))
+            for _ in range(15):
+                conn.send(chunked(b"9160000000\n")[:-5])
+                if _ == 0:
+                    head = conn.reader.readline()
+                    self.assertEqual(head, b"HTTP/1.1 200 OK\r\n")
+                    while conn.reader.readline() != b"\r\n":
+                        pass
+                size = int(conn.reader.readline(), 16)
+                self.assertEqual(conn.reader.read(size + 2), expected + b"\r\n")
+                time.sleep(0.2)
+            conn.send(b"0\r\n\r\n")
+            self.assertEqual(conn.reader.readline(), b"0\r\n")
+
+        with self.subTest("reader"):
+            # 32 KiB every 0.1 s for 6 s: the socket buffers on both sides fill, and the
+            # service's writes then wait for room longer than the timeout while bytes move.
+            conn = self.connect(server)
+            body = b"9160000000\n" * 100_000
+            sender = threading.Thread(target=conn.send_quietly, args=(post(body),), daemon=True)
+            sender.start()
+            raw = b""
+            started = time.monotonic()
+            while time.monotonic() - started < 6:
+                raw += conn.sock.recv(32768)
+                time.sleep(0.1)
+            conn.sock.settimeout(WAIT)
+            while chunk := conn.sock.recv(1 << 20):
+                raw += chunk
+                if raw.endswith(b"\r\n0\r\n\r\n"):
+                    break
+            sender.join(WAIT)
+            got = read_response(io.BufferedReader(io.BytesIO(raw)))
+            self.assertEqual((got.status, got.complete), (200, True))
+            self.assertEqual(got.body, expected * 100_000)
+
+    def test_floods_are_refused_in_bounded_memory(self):
+        server = self.serve("--timeout", "60")
+        fill = b"x" * (1 << 20)
+        # The start of a request that would go on for ever, and the status it gets.
+        cases = [
+            ("chunk extension", b"1;ext=" , 400),
+            ("chunk size of leading zeros", b"0" * 64, 400),
+            ("trailer field", b"0\r\nX-Trailer: ", 431),
+        ]
+        head = request_bytes("POST", "/lookup", {"Transfer-Encoding": "chunked"})
+        for name, start, status in cases:
+            with self.subTest(name):
+                before = self.rss_kib(server)
+                conns = [self.connect(server) for _ in range(4)]
+                senders = []
+                for conn in conns:
+                    filler = fill if b"0" * 64 != start else b"0" * len(fill)
+                    data = head + start + filler * 64
+                    senders.append(threading.Thread(target=conn.send_quietly, args=(data,),
+                                                    daemon=True))
+                    senders[-1].start()
+                for conn in conns:
+                    self.assertError(conn.response(), status)
+                for sender in senders:
+                    sender.join(WAIT)
+                self.assertLess(self.rss_kib(server), before + 32 * 1024)
+
+        with self.subTest("one long line"):
+            before = self.rss_kib(server)
+            got = self.connect(server).request("POST", "/lookup", None,
+                                               b"9" * (32 << 20) + b"\n")
+            self.assertError(got, 400)
+            self.assertIn("line 1 of the body is longer than 1 MiB", got.body.decode())
+            self.assertLess(self.rss_kib(server), before + 32 * 1024)
+        self.assertEqual(server.fetch("GET", "/health").status, 200)
+
     def trickle(self, conn, data):
         """Sends `data` a byte every 0.1 s, from a thread of its own, until the connection ends."""
         stop = threading.Event()
