@@ -122,6 +122,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& line : whole) {
         require(line.find('\n') == std::string::npos, "a line holds no line break");
     }
+    // A bound on the line refuses exactly the bodies with a longer line, wherever they break.
+    const std::size_t longest = size % 16;
+    const bool fits = std::all_of(whole.begin(), whole.end(),
+                                  [&](const std::string& line) { return line.size() <= longest; });
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, body.size() + 1}) {
+        service::LineSplitter splitter(longest);
+        std::vector<std::string> lines;
+        const auto add = [&](std::string_view line) { lines.emplace_back(line); };
+        bool fed = true;
+        for (std::size_t at = 0; fed && at < body.size(); at += piece) {
+            fed = splitter.feed(body.substr(at, piece), add);
+        }
+        fed = fed && splitter.finish(add);
+        require(fed == fits, "a bound refuses only a longer line");
+        require(!fits || lines == whole, "a bound within the lines changes none");
+    }
 
     service::Response response =
         service::handle(request, service::framingOf(parser), {}, builtInReaders());

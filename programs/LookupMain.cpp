@@ -69,6 +69,7 @@ int lookUp(const LookupCommand& command, const Log& log) {
 }
 
 int serve(const ServeCommand& command, const Log& log) {
+    service::holdSignals();
     const std::vector<std::string>& files = command.options.registryFiles;
     Result<std::shared_ptr<const service::Source>> source =
         files.empty() ? service::Source::builtIn(builtInAnswers())

@@ -1,11 +1,12 @@
 #include "AnswerStream.h"
 
+#include "Limits.h"
 #include "Utf8.h"
 
 namespace service {
 
 AnswerStream::AnswerStream(Readers& readers, Format format)
-    : m_readers(readers), m_source(readers.source()), m_format(format) {
+    : m_readers(readers), m_source(readers.source()), m_format(format), m_lines(kBodyLineLimit) {
     answerer().header(m_answers);
 }
 
@@ -22,12 +23,13 @@ Status AnswerStream::feed(std::string_view piece, bool last) {
             lookup.answerTo(line, m_answers);
         }
     };
-    m_lines.feed(piece, answer);
-    if (last) {
-        m_lines.finish(answer);
-    }
+    const bool fits = m_lines.feed(piece, answer) && (!last || m_lines.finish(answer));
     if (!wellFormed) {
         return Status::error("line " + std::to_string(m_lineNumber) + " of the body is not UTF-8");
+    }
+    if (!fits) {
+        return Status::error("line " + std::to_string(m_lineNumber + 1) +
+                             " of the body is longer than " + sizeInWords(kBodyLineLimit));
     }
     return {};
 }

@@ -26,8 +26,11 @@ class AnswerStream {
     std::string& answers() { return m_answers; }
 
     // Answers the lines `piece` completes, and with `last` the one it leaves open. Stops at a
-    // line that is not UTF-8 and names it; the answers before it stay.
+    // line that is not UTF-8 or longer than kBodyLineLimit and names it; the answers before
+    // it stay.
     Status feed(std::string_view piece, bool last);
+    // The lines answered so far.
+    std::size_t lines() const { return m_lineNumber; }
 
   private:
     // The thread's own reader while the request's source is the current one, else one of the

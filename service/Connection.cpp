@@ -85,7 +85,7 @@ void Connection::readRequest() {
     m_parser->body_limit(m_worker.options.maxBody);
     m_deadline.allow(m_worker.options.timeout);
     http::async_read_header(
-        m_socket, m_buffer, *m_parser,
+        m_stream, m_buffer, *m_parser,
         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
 }
 
@@ -147,8 +147,8 @@ void Connection::respond(Response response) {
 }
 
 void Connection::send(asio::const_buffer bytes, void (Connection::*then)()) {
-    m_deadline.allow(m_worker.options.timeout);
-    asio::async_write(m_socket, bytes,
+    m_deadline.allowBetweenBytes(m_worker.options.timeout);
+    asio::async_write(m_stream, bytes,
                       [self = shared_from_this(), then](beast::error_code ec, std::size_t) {
                           if (ec) {
                               self->close();
@@ -185,10 +185,16 @@ void Connection::readBody() {
     auto& body = m_parser->get().body();
     body.data = m_piece.get();
     body.size = kBodyPiece;
-    m_deadline.allow(m_worker.options.timeout);
-    http::async_read(
-        m_socket, m_buffer, *m_parser,
+    m_deadline.allowBetweenBytes(m_worker.options.timeout);
+    // What has come is answered as it comes, so a slow body's first lines are answered early.
+    http::async_read_some(
+        m_stream, m_buffer, *m_parser,
         [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onBody(ec); });
+}
+
+bool Connection::caughtUp() {
+    beast::error_code ec;
+    return m_socket.available(ec) == 0 && !ec;
 }
 
 void Connection::onBody(beast::error_code ec) {
@@ -202,6 +208,9 @@ void Connection::onBody(beast::error_code ec) {
         } else if (ec == http::error::partial_message) {
             refuseBody(closingError(http::status::bad_request,
                                     "the body ended before its announced length"));
+        } else if (ec == http::error::buffer_overflow) {
+            refuseBody(refuseChunkFraming(std::string_view(
+                static_cast<const char*>(m_buffer.data().data()), m_buffer.size())));
         } else if (isHttpError(ec)) {
             refuseBody(refuseUnreadable(ec, requestLineTooLong(), m_worker.options.maxBody));
         } else {
@@ -216,7 +225,8 @@ void Connection::onBody(beast::error_code ec) {
         refuseBody(closingError(http::status::bad_request, fed.message()));
     } else if (last) {
         sendAnswers(true);
-    } else if (answers.answers().size() >= kAnswerBlock) {
+    } else if (answers.answers().size() >= kAnswerBlock ||
+               (answers.lines() > 0 && !answers.answers().empty() && caughtUp())) {
         sendAnswers(false);
     } else {
         readBody();
@@ -256,19 +266,19 @@ void Connection::sendAnswers(bool last) {
             self->readBody();
         }
     };
-    m_deadline.allow(m_worker.options.timeout);
+    m_deadline.allowBetweenBytes(m_worker.options.timeout);
     const asio::const_buffer head = asio::buffer(m_out);
     const asio::const_buffer answers = asio::buffer(m_response.answers->answers());
     if (!chunked) {
-        asio::async_write(m_socket, std::array{head, answers}, written);
+        asio::async_write(m_stream, std::array{head, answers}, written);
     } else if (answers.size() == 0) {
-        asio::async_write(m_socket, beast::buffers_cat(head, http::make_chunk_last()), written);
+        asio::async_write(m_stream, beast::buffers_cat(head, http::make_chunk_last()), written);
     } else if (last) {
         asio::async_write(
-            m_socket, beast::buffers_cat(head, http::make_chunk(answers), http::make_chunk_last()),
+            m_stream, beast::buffers_cat(head, http::make_chunk(answers), http::make_chunk_last()),
             written);
     } else {
-        asio::async_write(m_socket, beast::buffers_cat(head, http::make_chunk(answers)), written);
+        asio::async_write(m_stream, beast::buffers_cat(head, http::make_chunk(answers)), written);
     }
 }
 
@@ -282,10 +292,7 @@ void Connection::closeGracefully() {
 }
 
 void Connection::drain() {
-    if (!m_piece) {
-        m_piece = std::make_unique_for_overwrite<char[]>(kBodyPiece);
-    }
-    m_socket.async_read_some(asio::buffer(m_piece.get(), kBodyPiece),
+    m_stream.async_read_some(asio::buffer(m_worker.discard),
                              [self = shared_from_this()](beast::error_code ec, std::size_t n) {
                                  self->m_drained += n;
                                  if (ec || self->m_drained > kDrainLimit) {

@@ -12,6 +12,7 @@
 
 #include "ConnectionPlaces.h"
 #include "Deadline.h"
+#include "Limits.h"
 #include "Response.h"
 #include "ResponseHead.h"
 
@@ -65,6 +66,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     void beginAnswers(Response response);
     void readBody();
     void onBody(boost::beast::error_code ec);
+    // Whether the peer has sent nothing more for now: a slow one's answers go out at once.
+    bool caughtUp();
     // Refused while no answer has gone out; after that the response is cut short, which is
     // how HTTP says that it is incomplete.
     void refuseBody(Response refusal);
@@ -79,11 +82,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
     Worker& m_worker;
     boost::asio::ip::tcp::socket m_socket;
     Deadline m_deadline;
+    TimedSocket m_stream{m_socket, m_deadline};
     const ConnectionPlaces::Place m_place;
     std::list<Connection*>::iterator m_entry;
     State m_state = State::AwaitingRequest;
 
-    boost::beast::flat_buffer m_buffer;
+    boost::beast::flat_buffer m_buffer{kReadAhead};
     std::optional<Parser> m_parser;
     // Of the last request whose header was read.
     unsigned m_version = 11;
@@ -95,7 +99,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::string m_storage;
     // A POST's response while its answers stream.
     Response m_response;
-    // The body is read in pieces into this, and what a closing peer still sends.
+    // The body is read in pieces into this.
     std::unique_ptr<char[]> m_piece;
     std::size_t m_drained = 0;
 };

@@ -14,14 +14,6 @@ namespace {
 
 constexpr std::string_view kJson = "application/json";
 
-// "8 KiB" for the limits, whose messages then follow them.
-std::string sizeInWords(std::size_t bytes) {
-    if (bytes % 1024 == 0) {
-        return std::to_string(bytes / 1024) + " KiB";
-    }
-    return std::to_string(bytes) + " bytes";
-}
-
 const std::string& requestLineMessage() {
     static const std::string message =
         "the request line is longer than " + sizeInWords(kRequestLineLimit);
@@ -88,6 +80,12 @@ Response handle(const http::request_header<>& request, BodyFraming body,
     if (requestLineTooLong(request.method_string(), request.target())) {
         return closingError(http::status::uri_too_long, requestLineMessage());
     }
+    // Which host is meant must be beyond doubt, or a proxy in front might have meant another.
+    if (const std::size_t hosts = request.count(http::field::host); hosts > 1) {
+        return closingError(http::status::bad_request, "the request has more than one Host field");
+    } else if (hosts == 0 && request.version() >= 11) {
+        return closingError(http::status::bad_request, "an HTTP/1.1 request needs a Host field");
+    }
     const std::string_view target = originForm(request.target());
     const std::size_t mark = target.find('?');
     const std::string_view path = target.substr(0, mark);
@@ -136,6 +134,21 @@ Response refuseUnreadable(const boost::beast::error_code& ec, bool requestLineTo
                             "the body is larger than " + std::to_string(maxBody) + " bytes");
     }
     return closingError(http::status::bad_request, "malformed request: " + ec.message());
+}
+
+Response refuseChunkFraming(std::string_view unparsed) {
+    if (unparsed.starts_with("\r\n")) {
+        unparsed.remove_prefix(2);  // the end of the chunk before
+    }
+    const std::size_t eol = unparsed.find('\n');
+    const std::string_view size = unparsed.substr(0, unparsed.find_first_of(";\r\n\t "));
+    if (eol != std::string_view::npos && !size.empty() &&
+        size.find_first_not_of('0') == std::string_view::npos) {
+        return closingError(http::status::request_header_fields_too_large,
+                            "the trailer fields are longer than " + sizeInWords(kReadAhead));
+    }
+    return closingError(http::status::bad_request,
+                        "a chunk's size line is longer than " + sizeInWords(kReadAhead));
 }
 
 Response errorResponse(http::status status, std::string_view message) {

@@ -41,6 +41,11 @@ Response handle(const boost::beast::http::request_header<>& request, BodyFraming
 Response refuseUnreadable(const boost::beast::error_code& ec, bool requestLineTooLong,
                           std::uint64_t maxBody);
 
+// The refusal of a chunked body whose framing did not fit into kReadAhead; `unparsed` is what
+// the parser left, which begins where it stood: a chunk's size line, or the last chunk's with
+// the trailer fields after it.
+Response refuseChunkFraming(std::string_view unparsed);
+
 // {"error":"why"} with its status; the connection stays open, or with closingError ends.
 Response errorResponse(boost::beast::http::status status, std::string_view message);
 Response closingError(boost::beast::http::status status, std::string_view message);

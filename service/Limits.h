@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace service {
@@ -16,12 +17,32 @@ inline constexpr std::size_t kHeaderLimit = 16 * 1024;
 // line break is not counted.
 inline constexpr std::size_t kRequestLineFixedParts = 2 + std::string_view("HTTP/1.1").size();
 
-// Answers are sent in blocks of about this size; the body is read in pieces of it.
+// What is read from a connection ahead of the parser. A chunk's size line, extensions and
+// all, and the trailer fields after the last chunk must come into it whole, so it bounds them
+// as kHeaderLimit bounds the header; the body is read in pieces of it.
+inline constexpr std::size_t kReadAhead = kHeaderLimit;
+inline constexpr std::size_t kBodyPiece = kReadAhead;
+
+// Answers are sent in blocks of about this size, or sooner when the body comes slowly.
 inline constexpr std::size_t kAnswerBlock = 256 * 1024;
-inline constexpr std::size_t kBodyPiece = 256 * 1024;
+
+// One line of a POST's body: far beyond any text worth looking up, and it bounds what a
+// request holds while its line is still open.
+inline constexpr std::size_t kBodyLineLimit = 1 << 20;
 
 // What a closing connection may still send us, and for how long, before it is cut.
 inline constexpr std::size_t kDrainLimit = 1 << 20;
 inline constexpr std::chrono::seconds kDrainTime{2};
+
+// "8 KiB", for the messages that name a limit, which then follow it.
+inline std::string sizeInWords(std::size_t bytes) {
+    if (bytes % (1 << 20) == 0) {
+        return std::to_string(bytes >> 20) + " MiB";
+    }
+    if (bytes % 1024 == 0) {
+        return std::to_string(bytes / 1024) + " KiB";
+    }
+    return std::to_string(bytes) + " bytes";
+}
 
 }  // namespace service

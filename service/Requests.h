@@ -29,30 +29,42 @@ bool equalsNoCase(std::string_view a, std::string_view b);
 std::string_view contentType(Format format);
 
 // Cuts a body that arrives in pieces into lines (LF, or CR LF), whatever the pieces' sizes.
+// A line may hold at most `longest` bytes, its line break not counted, so that what it keeps of
+// an open line stays bounded.
 class LineSplitter {
   public:
-    // Calls `line(std::string_view)` for each line the piece completes.
+    explicit LineSplitter(std::size_t longest = std::string::npos) : m_longest(longest) {}
+
+    // Calls `line(std::string_view)` for each line the piece completes. False at a line longer
+    // than `longest`, before it is called for it; the splitter is then spent.
     template <typename OnLine>
-    void feed(std::string_view piece, OnLine&& line);
-    // Calls `line` for a last line that has no line break, if there is one.
+    bool feed(std::string_view piece, OnLine&& line);
+    // Calls `line` for a last line that has no line break, if there is one; false if it is
+    // too long.
     template <typename OnLine>
-    void finish(OnLine&& line);
+    bool finish(OnLine&& line);
 
   private:
     static std::string_view withoutCr(std::string_view line) {
         return !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
     }
 
+    std::size_t m_longest;
     // The start of a line whose end has not come yet.
     std::string m_partial;
 };
 
 template <typename OnLine>
-void LineSplitter::feed(std::string_view piece, OnLine&& line) {
+bool LineSplitter::feed(std::string_view piece, OnLine&& line) {
     std::size_t start = 0;
     for (std::size_t end; (end = piece.find('\n', start)) != std::string_view::npos;
          start = end + 1) {
         const std::string_view part = piece.substr(start, end - start);
+        const std::size_t length = m_partial.size() + part.size();
+        const bool cr = length > 0 && (part.empty() ? m_partial.back() : part.back()) == '\r';
+        if (length - cr > m_longest) {
+            return false;
+        }
         if (m_partial.empty()) {
             line(withoutCr(part));
         } else {
@@ -61,15 +73,25 @@ void LineSplitter::feed(std::string_view piece, OnLine&& line) {
             m_partial.clear();
         }
     }
-    m_partial += piece.substr(start);
+    const std::string_view rest = piece.substr(start);
+    // An open line may end in the CR of its line break.
+    if (const std::size_t open = m_partial.size() + rest.size(); open > 0 && open - 1 > m_longest) {
+        return false;
+    }
+    m_partial += rest;
+    return true;
 }
 
 template <typename OnLine>
-void LineSplitter::finish(OnLine&& line) {
+bool LineSplitter::finish(OnLine&& line) {
+    if (withoutCr(m_partial).size() > m_longest) {
+        return false;
+    }
     if (!m_partial.empty()) {
         line(withoutCr(m_partial));
         m_partial.clear();
     }
+    return true;
 }
 
 }  // namespace service

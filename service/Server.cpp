@@ -10,6 +10,8 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <csignal>
+#include <cstdlib>
+#include <future>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -28,6 +30,18 @@ namespace {
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 using error_code = boost::system::error_code;
+
+// How long a stopped service waits for a reload under way before it ends without it.
+constexpr std::chrono::seconds kReloadGrace{2};
+
+sigset_t stopAndReload() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal : {SIGHUP, SIGTERM, SIGINT}) {
+        sigaddset(&signals, signal);
+    }
+    return signals;
+}
 
 // The server as a whole: one event loop a thread, the connections dealt round-robin among them
 // by the first thread, which also accepts and takes the signals; SIGHUP reloads the source on
@@ -82,6 +96,9 @@ Server::Server(const ServerOptions& options, std::shared_ptr<const Source> sourc
     for (const auto& worker : m_workers) {
         m_keepRunning.push_back(asio::make_work_guard(worker->context));
     }
+    // The signal set takes them now, those that came while the source loaded too.
+    const sigset_t held = stopAndReload();
+    pthread_sigmask(SIG_UNBLOCK, &held, nullptr);
 }
 
 Status Server::listen() {
@@ -190,8 +207,9 @@ void Server::reload() {
     asio::post(m_loader, [this] {
         m_reloadQueued = false;
         notifyServiceManager("RELOADING=1");
+        // A pipe put in place of a file would hold the reload until a writer comes.
         Result<std::shared_ptr<const Source>> fresh =
-            Source::fromFiles(m_options.registryFiles, m_log);
+            Source::fromFiles(m_options.registryFiles, m_log, registry::Streams::Refuse);
         if (fresh) {
             const std::size_t rows = (*fresh)->rows();
             m_source.replace(std::move(*fresh));
@@ -220,8 +238,10 @@ void Server::run() {
             }
         }
     };
+    std::packaged_task<void()> loading([&] { runLoop(m_loader); });
+    std::future<void> loaded = loading.get_future();
+    std::thread loader(std::move(loading));
     std::vector<std::thread> threads;
-    threads.emplace_back([&] { runLoop(m_loader); });
     for (std::size_t i = 1; i < m_workers.size(); ++i) {
         threads.emplace_back([&, i] { runLoop(m_workers[i]->context); });
     }
@@ -229,6 +249,13 @@ void Server::run() {
     for (std::thread& thread : threads) {
         thread.join();
     }
+    if (loaded.wait_for(kReloadGrace) != std::future_status::ready) {
+        // A read cannot be called off, and its file may take long or never end: the rows it
+        // loads would answer nobody.
+        m_log.say("stopped without waiting for the reload under way");
+        std::_Exit(0);
+    }
+    loader.join();
 }
 
 // Every connection holds a descriptor: allow as many as the connections let in.
@@ -245,6 +272,12 @@ void raiseDescriptorLimit(std::size_t connections) {
 }
 
 }  // namespace
+
+void holdSignals() {
+    const sigset_t held = stopAndReload();
+    pthread_sigmask(SIG_BLOCK, &held, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+}
 
 Status serve(const ServerOptions& options, std::shared_ptr<const Source> source, const Log& log) {
     raiseDescriptorLimit(options.maxConnections);

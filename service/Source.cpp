@@ -30,8 +30,8 @@ std::shared_ptr<const Source> Source::builtIn(std::shared_ptr<const AnswerSource
 }
 
 Result<std::shared_ptr<const Source>> Source::fromFiles(const std::vector<std::string>& files,
-                                                        const Log& log) {
-    Result<LoadedRegistry> loaded = loadRegistry(files, log);
+                                                        const Log& log, registry::Streams streams) {
+    Result<LoadedRegistry> loaded = loadRegistry(files, log, streams);
     if (!loaded) {
         return loaded.status();
     }

@@ -18,9 +18,11 @@ namespace service {
 class Source {
   public:
     static std::shared_ptr<const Source> builtIn(std::shared_ptr<const AnswerSource> answers);
-    // The files, read by the batch tool's rules with its messages on `log`.
-    static Result<std::shared_ptr<const Source>> fromFiles(const std::vector<std::string>& files,
-                                                           const Log& log);
+    // The files, read by the batch tool's rules with its messages on `log`; `streams` says
+    // whether a pipe or a device is read too, which may wait for its writer.
+    static Result<std::shared_ptr<const Source>> fromFiles(
+        const std::vector<std::string>& files, const Log& log,
+        registry::Streams streams = registry::Streams::Read);
 
     const AnswerSource& answers() const { return *m_answers; }
     bool isBuiltIn() const { return m_files.empty(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <boost/asio/io_context.hpp>
 #include <list>
@@ -24,6 +25,9 @@ struct Worker {
     boost::asio::io_context context{1};
     std::list<Connection*> connections;
     Readers readers;
+    // What closing connections still receive goes here, unread: one for all of them, since
+    // nothing is kept, rather than a buffer allocated for each close.
+    std::array<char, 16 * 1024> discard;
 };
 
 }  // namespace service

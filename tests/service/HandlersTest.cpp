@@ -121,6 +121,11 @@ TEST(Handlers, RouteAndRefuse) {
         {"request line at 8 KiB", header("GET", lineAtTheLimit), http::status::ok, "A:1\n"},
         {"request line a byte over", header("GET", lineAtTheLimit + "x"),
          http::status::uri_too_long, "the request line is longer than 8 KiB", true},
+        {"no Host", "GET /health HTTP/1.1\r\n\r\n", http::status::bad_request, "Host", true},
+        {"two Host fields", header("GET", "/health", "Host: y\r\n"), http::status::bad_request,
+         "Host", true},
+        {"HTTP/1.0 without Host", "GET /lookup?number=1 HTTP/1.0\r\n\r\n", http::status::ok,
+         "A:1\n"},
     };
     Service service;
     for (const Case& c : cases) {
@@ -241,3 +246,26 @@ TEST(Handlers, RefuseWhatTheParserGaveUpOn) {
 }
 
 }  // namespace
+
+TEST(Handlers, TellsATooLongChunkLineFromTooLongTrailers) {
+    const std::string fill(service::kReadAhead, 'x');
+    const struct {
+        std::string unparsed;
+        http::status status;
+        std::string_view message;
+    } cases[] = {
+        {"1;" + fill, http::status::bad_request, "a chunk's size line is longer than 16 KiB"},
+        {"\r\n" + std::string(service::kReadAhead, '0'), http::status::bad_request, "size line"},
+        {"\r\n0;" + fill, http::status::bad_request, "size line"},
+        {"0\r\nX-Fill: " + fill, http::status::request_header_fields_too_large,
+         "the trailer fields are longer than 16 KiB"},
+        {"\r\n000;x=1\r\nX-Fill: " + fill, http::status::request_header_fields_too_large,
+         "trailer"},
+    };
+    for (const auto& c : cases) {
+        const Response got = service::refuseChunkFraming(c.unparsed);
+        EXPECT_EQ(got.status, c.status) << c.unparsed.substr(0, 20);
+        EXPECT_NE(got.body.find(c.message), std::string::npos) << got.body;
+        EXPECT_TRUE(got.close);
+    }
+}

@@ -99,6 +99,31 @@ TEST(LineSplitter, GivesTheSameLinesWhereverThePiecesBreak) {
     }
 }
 
+TEST(LineSplitter, RefusesALineOverItsLongestWhereverThePiecesBreak) {
+    struct Case {
+        std::string_view body;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"1234\r\n1234\n1234", true}, {"1234\r\n", true},     {"\r\r\r\r\n", true},
+        {"12345\n", false},           {"1234\r5\n", false},   {"1\n12345", false},
+        {"1\n1234\r", true},          {"1\n1234\r\r", false},
+    };
+    for (const Case& c : cases) {
+        for (std::size_t cut = 0; cut <= c.body.size(); ++cut) {
+            service::LineSplitter splitter(4);
+            std::vector<std::string> lines;
+            const auto add = [&](std::string_view line) { lines.emplace_back(line); };
+            const bool fits = splitter.feed(c.body.substr(0, cut), add) &&
+                              splitter.feed(c.body.substr(cut), add) && splitter.finish(add);
+            EXPECT_EQ(fits, c.fits) << c.body << " cut at " << cut;
+            for (const std::string& line : lines) {
+                EXPECT_LE(line.size(), 4u) << c.body << " cut at " << cut;
+            }
+        }
+    }
+}
+
 TEST(ServiceOptions, ReadsAddressesAndSizes) {
     struct Address {
         std::string_view text;

@@ -584,6 +584,9 @@ class ServiceTest(unittest.TestCase):
         ("chunk size not hexadecimal",
          post(b"zz\r\n9160000000\r\n0\r\n\r\n", {"Transfer-Encoding": "chunked"}), 400, None,
          True),
+        ("no Host", b"GET /health HTTP/1.1\r\n\r\n", 400, None, True),
+        ("two Host fields", request_bytes("GET", "/health", {"Host": "localhost"}), 400, None,
+         True),
     ]
 
     # Requests just within the limits of the server below.
@@ -720,6 +723,85 @@ class ServiceTest(unittest.TestCase):
             self.assertFalse(got.complete, "all answers went to a client that read none")
             sender.join(WAIT)
 
+        self.assertEqual(server.fetch("GET", "/health").status, 200)
+
+    def test_steady_slow_clients_are_not_cut(self):
+        server = self.serve("--timeout", "2")
+        expected = jsonl_answers(BUILT_IN, ["9160000000"])[0]
+
+        with self.subTest("sender"):
+            # A line every 0.2 s for 3 s: each is answered before the next is sent.
+            conn = self.connect(server)
+            conn.send(request_bytes("POST", "/lookup", {"Transfer-Encoding": "chunked"}))
+            for _ in range(15):
+                conn.send(chunked(b"9160000000\n")[:-5])
+                if _ == 0:
+                    head = conn.reader.readline()
+                    self.assertEqual(head, b"HTTP/1.1 200 OK\r\n")
+                    while conn.reader.readline() != b"\r\n":
+                        pass
+                size = int(conn.reader.readline(), 16)
+                self.assertEqual(conn.reader.read(size + 2), expected + b"\r\n")
+                time.sleep(0.2)
+            conn.send(b"0\r\n\r\n")
+            self.assertEqual(conn.reader.readline(), b"0\r\n")
+
+        with self.subTest("reader"):
+            # 32 KiB every 0.1 s for 6 s: the socket buffers on both sides fill, and the
+            # service's writes then wait for room longer than the timeout while bytes move.
+            conn = self.connect(server)
+            body = b"9160000000\n" * 100_000
+            sender = threading.Thread(target=conn.send_quietly, args=(post(body),), daemon=True)
+            sender.start()
+            raw = b""
+            started = time.monotonic()
+            while time.monotonic() - started < 6:
+                raw += conn.sock.recv(32768)
+                time.sleep(0.1)
+            conn.sock.settimeout(WAIT)
+            while chunk := conn.sock.recv(1 << 20):
+                raw += chunk
+                if raw.endswith(b"\r\n0\r\n\r\n"):
+                    break
+            sender.join(WAIT)
+            got = read_response(io.BufferedReader(io.BytesIO(raw)))
+            self.assertEqual((got.status, got.complete), (200, True))
+            self.assertEqual(got.body, expected * 100_000)
+
+    def test_floods_are_refused_in_bounded_memory(self):
+        server = self.serve("--timeout", "60")
+        fill = b"x" * (1 << 20)
+        # The start of a request that would go on for ever, and the status it gets.
+        cases = [
+            ("chunk extension", b"1;ext=" , 400),
+            ("chunk size of leading zeros", b"0" * 64, 400),
+            ("trailer field", b"0\r\nX-Trailer: ", 431),
+        ]
+        head = request_bytes("POST", "/lookup", {"Transfer-Encoding": "chunked"})
+        for name, start, status in cases:
+            with self.subTest(name):
+                before = self.rss_kib(server)
+                conns = [self.connect(server) for _ in range(4)]
+                senders = []
+                for conn in conns:
+                    filler = fill if b"0" * 64 != start else b"0" * len(fill)
+                    data = head + start + filler * 64
+                    senders.append(threading.Thread(target=conn.send_quietly, args=(data,),
+                                                    daemon=True))
+                    senders[-1].start()
+                for conn in conns:
+                    self.assertError(conn.response(), status)
+                for sender in senders:
+                    sender.join(WAIT)
+                self.assertLess(self.rss_kib(server), before + 32 * 1024)
+
+        with self.subTest("one long line"):
+            before = self.rss_kib(server)
+            got = self.connect(server).request("POST", "/lookup", None,
+                                               b"9" * (32 << 20) + b"\n")
+            self.assertError(got, 400)
+            self.assertIn("line 1 of the body is longer than 1 MiB", got.body.decode())
+            self.assertLess(self.rss_kib(server), before + 32 * 1024)
         self.assertEqual(server.fetch("GET", "/health").status, 200)
 
     def trickle(self, conn, data):
@@ -948,7 +1030,134 @@ class ServiceTest(unittest.TestCase):
         self.assertEqual(len(used), 1, f"answered from {used}")
         self.assertNotIn(None, used)
 
+    def rss_kib(self, server):
+        with open(f"/proc/{server.process.pid}/status") as f:
+            return int(re.search(r"VmRSS:\s+(\d+) kB", f.read()).group(1))
+
+    def test_reload_of_what_is_no_registry_file(self):
+        live = os.path.join(self.tmp, "DEF-9xx.csv")
+        install(REGISTRY_2026, live)
+        server = self.serve("--registry", live)
+        rows = json.loads(server.fetch("GET", "/health").body)["rows"]
+        answer = server.fetch("GET", "/lookup?number=9160000000").body
+        huge, blank = os.path.join(self.tmp, "huge.csv"), os.path.join(self.tmp, "blank.csv")
+        with open(huge, "wb") as f:
+            for _ in range(257):
+                f.write(b"\n" * (1 << 20))
+        with open(blank, "wb") as f:
+            f.write(b"\n" * (1 << 20))
+        fifo = os.path.join(self.tmp, "fifo")
+        os.mkfifo(fifo)
+
+        def put(path):
+            os.remove(live)
+            os.symlink(path, live)
+
+        # What is put in place, once or more: memory must not grow with each.
+        steps = [("/dev/zero", "/dev/zero"), ("more blank lines than any registry", huge),
+                 ("blank lines", blank), ("/dev/zero", "/dev/zero"),
+                 ("more blank lines than any registry", huge), ("blank lines", blank),
+                 ("a pipe", fifo)]
+        failed = "sotoskop-lookup: reload failed; still answering from the previous %d rows\n"
+        for k, (name, path) in enumerate(steps, 1):
+            with self.subTest(name):
+                put(path)
+                server.signal(signal.SIGHUP)
+                server.wait_stderr(OUTCOME, count=k)
+                self.assertTrue(server.stderr().endswith(failed % rows), server.stderr()[-400:])
+                self.assertEqual(server.fetch("GET", "/lookup?number=9160000000").body, answer)
+                if k == 2:
+                    settled = self.rss_kib(server)
+        self.assertLess(self.rss_kib(server), settled + 64 * 1024)
+        server.signal(signal.SIGTERM)
+        try:
+            self.assertEqual(server.wait_exit(CLOSE_WITHIN), 0)
+        except subprocess.TimeoutExpired:
+            self.fail(f"still running {CLOSE_WITHIN} s after SIGTERM")
+
+    def test_a_file_rewritten_during_reloads(self):
+        live = os.path.join(self.tmp, "DEF-9xx.csv")
+        versions = [self.big_registry(v, rows=20_000) for v in "AB"]
+        install(versions[0], live)
+        server = self.serve("--registry", live)
+        contents = [open(path, "rb").read() for path in versions]
+        stop = threading.Event()
+
+        def rewrite():
+            # As `cp new.csv live.csv` does: cut to nothing, then written in pieces.
+            k = 0
+            while not stop.is_set():
+                with open(live, "wb") as f:
+                    data = contents[k % 2]
+                    for at in range(0, len(data), 1 << 16):
+                        f.write(data[at:at + (1 << 16)])
+                        f.flush()
+                k += 1
+
+        writer = threading.Thread(target=rewrite, daemon=True)
+        writer.start()
+        try:
+            for k in range(1, 31):
+                server.signal(signal.SIGHUP)
+                server.wait_stderr(OUTCOME, count=k)
+                self.assertIsNone(server.process.poll())
+        finally:
+            stop.set()
+            writer.join(WAIT)
+        self.assertEqual(server.fetch("GET", "/health").status, 200)
+        install(versions[1], live)
+        server.signal(signal.SIGHUP)
+        server.wait_stderr("sotoskop-lookup: reloaded, 20000 rows\n")
+        self.assertIn("changed while it was read", server.stderr())
+
     # --- Stopping and the service manager ---
+
+    def test_signals_during_the_first_load(self):
+        # A pipe holds the first load as long as its writer keeps it open.
+        fifo = os.path.join(self.tmp, "fifo")
+        os.mkfifo(fifo)
+        with open(REGISTRY_2026, "rb") as f:
+            registry = f.read()
+        for signals, stops in [([signal.SIGHUP], False),
+                               ([signal.SIGHUP, signal.SIGTERM], True)]:
+            with self.subTest([s.name for s in signals]):
+                server = Server(["--registry", fifo])
+                self.servers.append(server)
+                self.addCleanup(server.kill)
+                with open(fifo, "wb") as writer:
+                    writer.write(registry[:len(registry) // 2])
+                    writer.flush()
+                    for number in signals:
+                        time.sleep(0.3)
+                        server.signal(number)
+                    time.sleep(0.3)
+                    self.assertIsNone(server.process.poll(), server.stderr())
+                    writer.write(registry[len(registry) // 2:])
+                server.wait_listening()
+                if stops:
+                    self.assertEqual(server.wait_exit(), 0)
+                    self.assertIn("sotoskop-lookup: stopping\n", server.stderr())
+                else:
+                    # The SIGHUP that came during the load reloads once it is done; a pipe
+                    # cannot be read again without a writer, so that reload fails.
+                    server.wait_stderr(OUTCOME)
+                    self.assertEqual(server.fetch("GET", "/health").status, 200)
+
+    def test_a_closed_standard_error_is_no_fault(self):
+        process = subprocess.Popen([PROGRAM, "--serve", "127.0.0.1:0"], stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        found = LISTENING.search(process.stderr.readline().decode())
+        self.assertTrue(found)
+        process.stderr.close()
+        process.send_signal(signal.SIGHUP)  # a message to a pipe nobody reads
+        time.sleep(0.5)
+        conn = Connection(found.group(1), int(found.group(2)))
+        self.addCleanup(conn.close)
+        self.assertEqual(conn.request("GET", "/health").status, 200)
+        process.send_signal(signal.SIGTERM)
+        self.assertEqual(process.wait(WAIT), 0)
+
 
     def test_stopping_lets_requests_in_flight_finish(self):
         body = "".join(f"{9_000_000_000 + k * 7_777_777}\n" for k in range(100)).encode()
