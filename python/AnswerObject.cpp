@@ -29,9 +29,7 @@ void dealloc(PyObject* self) {
         Py_XDECREF(f[i]);
     }
     Py_XDECREF(as(self)->names);
-    PyTypeObject* type = Py_TYPE(self);
     PyObject_Free(self);
-    Py_DECREF(type);
 }
 
 PyObject* getattro(PyObject* self, PyObject* name) {
@@ -190,30 +188,26 @@ const char kDoc[] =
     "(ten digits, or '' where the text holds none), then the source's columns (operator, "
     "region, ...). A field without a value is ''.";
 
-PyType_Slot slots[] = {
-    {Py_tp_dealloc, reinterpret_cast<void*>(dealloc)},
-    {Py_tp_getattro, reinterpret_cast<void*>(getattro)},
-    {Py_tp_setattro, reinterpret_cast<void*>(setattro)},
-    {Py_tp_repr, reinterpret_cast<void*>(repr)},
-    {Py_tp_richcompare, reinterpret_cast<void*>(richcompare)},
-    {Py_tp_hash, reinterpret_cast<void*>(hash)},
-    {Py_tp_methods, methods},
-    {Py_tp_doc, const_cast<char*>(kDoc)},
-    {0, nullptr},
-};
-
-PyType_Spec spec = {
-    "sotoskop.Answer",
-    static_cast<int>(sizeof(AnswerObject)),
-    static_cast<int>(sizeof(PyObject*)),
-    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION | Py_TPFLAGS_IMMUTABLETYPE,
-    slots,
-};
+// Static, not made on the heap: an answer then holds no reference to its type, which a
+// batch of millions would count up and down for each.
+PyTypeObject answerType = {PyVarObject_HEAD_INIT(nullptr, 0)};
 
 }  // namespace
 
 PyTypeObject* makeType() {
-    return reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&spec));
+    answerType.tp_name = "sotoskop.Answer";
+    answerType.tp_basicsize = static_cast<Py_ssize_t>(sizeof(AnswerObject));
+    answerType.tp_itemsize = static_cast<Py_ssize_t>(sizeof(PyObject*));
+    answerType.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION;
+    answerType.tp_dealloc = dealloc;
+    answerType.tp_getattro = getattro;
+    answerType.tp_setattro = setattro;
+    answerType.tp_repr = repr;
+    answerType.tp_richcompare = richcompare;
+    answerType.tp_hash = hash;
+    answerType.tp_methods = methods;
+    answerType.tp_doc = kDoc;
+    return PyType_Ready(&answerType) < 0 ? nullptr : &answerType;
 }
 
 PyObject* make(PyTypeObject* type, PyObject* names, PyObject* const* values) {

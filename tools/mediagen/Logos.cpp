@@ -29,7 +29,7 @@ enum class Emblem {
     Delta,      // an open triangle
 };
 
-struct LogoSpec {
+struct LogoDesign {
     int width;
     int height;
     const char* title;
@@ -41,7 +41,7 @@ struct LogoSpec {
 };
 
 // clang-format off
-constexpr LogoSpec kLogos[] = {
+constexpr LogoDesign kLogos[] = {
     {113, 89, "ВымпелКом", "Вымпел-Коммуникации", 0x1a1a1a, 0xf5c400, Emblem::Pennant, ""},
     {152, 95, "МТС", "Мобильные ТелеСистемы", 0xd6001c, 0x8a0012, Emblem::Bars, ""},
     {174, 49, "МегаФон", "", 0x00985f, 0x731982, Emblem::Rings, ""},
@@ -85,7 +85,7 @@ void drawLetter(QPainter& p, const QRectF& r, const QString& letter, const Fonts
                     fonts.font(static_cast<int>(r.height() * 0.62), true), Qt::white);
 }
 
-void drawEmblem(QPainter& p, const LogoSpec& design, const QRectF& r, const Fonts& fonts) {
+void drawEmblem(QPainter& p, const LogoDesign& design, const QRectF& r, const Fonts& fonts) {
     const QColor ink = QColor::fromRgb(design.ink);
     const QColor accent = QColor::fromRgb(design.accent);
     const QPointF c = r.center();
@@ -319,7 +319,7 @@ double blockHeight(const QFontMetricsF& title, const QFontMetricsF& sub, qsizety
 
 // Draws the title and subtitle as one block, each line aligned to the given edge, and
 // centred vertically in the area.
-void drawWordmark(QPainter& p, const LogoSpec& design, const QRectF& area, Qt::Alignment align,
+void drawWordmark(QPainter& p, const LogoDesign& design, const QRectF& area, Qt::Alignment align,
                   const Fonts& fonts) {
     const QString title = QString::fromUtf8(design.title);
     const QStringList subLines = QString::fromUtf8(design.subtitle).split('\n', Qt::SkipEmptyParts);
@@ -359,7 +359,7 @@ void drawWordmark(QPainter& p, const LogoSpec& design, const QRectF& area, Qt::A
     }
 }
 
-QImage paintLogo(const LogoSpec& design, const Fonts& fonts) {
+QImage paintLogo(const LogoDesign& design, const Fonts& fonts) {
     QImage image = canvas(design.width, design.height, Qt::white);
     QPainter p(&image);
     const double w = design.width;
@@ -388,7 +388,7 @@ QImage paintLogo(const LogoSpec& design, const Fonts& fonts) {
 
 std::vector<QImage> makeLogos(const Fonts& fonts) {
     std::vector<QImage> logos;
-    for (const LogoSpec& design : kLogos) {
+    for (const LogoDesign& design : kLogos) {
         logos.push_back(paintLogo(design, fonts));
     }
     return logos;
