@@ -318,48 +318,15 @@ std::vector<std::string> fileSystemPaths(py::handle paths) {
     return all;
 }
 
-bool allDigits(std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Whether a line the loading wrote names a row of one of the files ("FILE:LINE: reason"), not
-// a file's sum ("FILE: 3 rows loaded, 0 skipped") or a line after the program's name.
-bool namesARow(std::string_view line, const std::vector<std::string>& paths) {
-    for (const std::string& path : paths) {
-        if (!line.starts_with(path + ": ")) {
-            continue;
-        }
-        std::string_view rest = line.substr(path.size() + 2);
-        const std::size_t loaded = rest.find(" rows loaded, ");
-        if (loaded != std::string_view::npos && allDigits(rest.substr(0, loaded)) &&
-            rest.ends_with(" skipped") &&
-            allDigits(rest.substr(loaded + 14, rest.size() - loaded - 14 - 8))) {
-            return false;
-        }
-    }
-    for (const std::string& path : paths) {
-        if (!line.starts_with(path + ":")) {
-            continue;
-        }
-        const std::string_view rest = line.substr(path.size() + 1);
-        const std::size_t end = rest.find(": ");
-        if (end != std::string_view::npos && allDigits(rest.substr(0, end))) {
-            return true;
-        }
-    }
-    return false;
-}
-
 class RegistrySource : public Source {
   public:
     // Reads the files: each row skipped becomes a warning, a file that cannot be used a
     // RegistryError.
     static std::unique_ptr<RegistrySource> load(py::handle paths) {
         const std::vector<std::string> files = fileSystemPaths(paths);
-        std::vector<std::string> said;
-        const Log log("sotoskop", [&said](std::string_view line) {
-            said.emplace_back(line.substr(0, line.size() - (line.ends_with('\n') ? 1 : 0)));
+        std::vector<std::pair<std::string, Log::Kind>> said;
+        const Log log("sotoskop", [&said](std::string_view line, Log::Kind kind) {
+            said.emplace_back(line.substr(0, line.size() - (line.ends_with('\n') ? 1 : 0)), kind);
         });
         std::vector<registry::FileContents> contents;
         std::optional<Result<LoadedRegistry>> loaded;
@@ -372,8 +339,8 @@ class RegistrySource : public Source {
         }
         const py::object logger = py::module_::import("logging").attr("getLogger")("sotoskop");
         const py::object warn = py::module_::import("warnings").attr("warn");
-        for (const std::string& line : said) {
-            if (namesARow(line, files)) {
+        for (const auto& [line, kind] : said) {
+            if (kind == Log::Kind::Row) {
                 warn(fileSystemText(line), py::handle(shared->registryWarning), 1);
             } else {
                 logger.attr("info")(fileSystemText(line));
@@ -410,7 +377,7 @@ class RegistrySource : public Source {
         {
             py::gil_scoped_release unlocked;
             // What the files held was said when they were first read.
-            const Log quiet("sotoskop", [](std::string_view) {});
+            const Log quiet("sotoskop", [](std::string_view, Log::Kind) {});
             loaded.emplace(loadRegistry(contents, quiet));
         }
         return made(std::move(*loaded), std::move(contents));

@@ -52,7 +52,7 @@ Result<std::vector<LoadedFile>> tellAndAppend(const std::vector<std::string>& fi
         std::stable_sort(told.begin(), told.end(),
                          [](const Problem& a, const Problem& b) { return a.line < b.line; });
         for (const Problem& p : told) {
-            log.note(file + ':' + std::to_string(p.line) + ": " + p.reason);
+            log.row(file, p.line, p.reason);
         }
         if (report.outcome != Outcome::Loaded) {
             log.say(file + ": " + report.error);

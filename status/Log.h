@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -10,14 +11,19 @@
 // lines written by several threads never mix.
 class Log {
   public:
+    // What a line is, for a sink that tells them apart: a line of a file named, another note,
+    // or a line after the program's name.
+    enum class Kind { Row, Note, Said };
     // Takes each line with its line break.
-    using Sink = std::function<void(std::string_view line)>;
+    using Sink = std::function<void(std::string_view line, Kind kind)>;
 
     Log(std::string program, Sink sink);
     // Standard error, each line in one write.
     static Log standardError(std::string program);
 
-    // A line as it stands: "FILE:LINE: reason".
+    // "FILE:LINE: reason".
+    void row(std::string_view file, std::size_t line, std::string_view reason) const;
+    // A line as it stands: "FILE: 2 rows loaded, 0 skipped".
     void note(std::string_view text) const;
     // A line after the program's name: "sotoskop-lookup: stopping".
     void say(std::string_view text) const;

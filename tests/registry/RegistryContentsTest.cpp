@@ -28,7 +28,7 @@ struct Loading {
 };
 
 Log recording(std::vector<std::string>& lines) {
-    return Log("test", [&lines](std::string_view line) { lines.emplace_back(line); });
+    return Log("test", [&lines](std::string_view line, Log::Kind) { lines.emplace_back(line); });
 }
 
 class LoadingContents : public testing::TestWithParam<ContentsCase> {};
