@@ -9,14 +9,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "Sizes.h"
+
 namespace registry {
 namespace {
 
 constexpr std::size_t kBlock = std::size_t{64} << 10;
-
-std::string mebibytes(std::size_t bytes) {
-    return std::to_string(bytes >> 20) + " MiB";
-}
 
 class Descriptor {
   public:
@@ -65,7 +63,7 @@ FileBytes readFileBytes(const std::string& path, Streams streams) {
     const bool regular = S_ISREG(before.st_mode);
     if (regular && static_cast<std::uintmax_t>(before.st_size) > kLargestFile) {
         return refuse(Outcome::NotText,
-                      "larger than " + mebibytes(kLargestFile) + ": not a registry file");
+                      "larger than " + text::sizeInWords(kLargestFile) + ": not a registry file");
     }
     if (!regular && streams == Streams::Refuse) {
         return refuse(Outcome::CannotOpen, "not a regular file");
@@ -88,8 +86,8 @@ FileBytes readFileBytes(const std::string& path, Streams streams) {
     while (true) {
         const std::size_t at = file.bytes.size();
         if (at >= kLargestFile) {
-            return refuse(Outcome::NotText,
-                          "larger than " + mebibytes(kLargestFile) + ": not a registry file");
+            return refuse(Outcome::NotText, "larger than " + text::sizeInWords(kLargestFile) +
+                                                ": not a registry file");
         }
         file.bytes.resize(at + std::min(kBlock, kLargestFile - at));
         const ssize_t n = ::read(fd.get(), file.bytes.data() + at, file.bytes.size() - at);
@@ -115,7 +113,8 @@ FileBytes readFileBytes(const std::string& path, Streams streams) {
         }
         if (file.bytes.size() - lineStart > kLongestLine) {
             return refuse(Outcome::NotText, "line " + std::to_string(lines) + " is longer than " +
-                                                mebibytes(kLongestLine) + ": not a registry file");
+                                                text::sizeInWords(kLongestLine) +
+                                                ": not a registry file");
         }
     }
     if (regular) {

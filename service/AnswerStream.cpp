@@ -1,6 +1,7 @@
 #include "AnswerStream.h"
 
 #include "Limits.h"
+#include "Sizes.h"
 #include "Utf8.h"
 
 namespace service {
@@ -29,7 +30,7 @@ Status AnswerStream::feed(std::string_view piece, bool last) {
     }
     if (!fits) {
         return Status::error("line " + std::to_string(m_lineNumber + 1) +
-                             " of the body is longer than " + sizeInWords(kBodyLineLimit));
+                             " of the body is longer than " + text::sizeInWords(kBodyLineLimit));
     }
     return {};
 }

@@ -5,6 +5,7 @@
 #include "Json.h"
 #include "Limits.h"
 #include "Requests.h"
+#include "Sizes.h"
 
 namespace service {
 
@@ -16,7 +17,7 @@ constexpr std::string_view kJson = "application/json";
 
 const std::string& requestLineMessage() {
     static const std::string message =
-        "the request line is longer than " + sizeInWords(kRequestLineLimit);
+        "the request line is longer than " + text::sizeInWords(kRequestLineLimit);
     return message;
 }
 
@@ -127,7 +128,7 @@ Response refuseUnreadable(const boost::beast::error_code& ec, bool requestLineTo
             return closingError(http::status::uri_too_long, requestLineMessage());
         }
         return closingError(http::status::request_header_fields_too_large,
-                            "the request header is longer than " + sizeInWords(kHeaderLimit));
+                            "the request header is longer than " + text::sizeInWords(kHeaderLimit));
     }
     if (ec == http::error::body_limit) {
         return closingError(http::status::payload_too_large,
@@ -145,10 +146,10 @@ Response refuseChunkFraming(std::string_view unparsed) {
     if (eol != std::string_view::npos && !size.empty() &&
         size.find_first_not_of('0') == std::string_view::npos) {
         return closingError(http::status::request_header_fields_too_large,
-                            "the trailer fields are longer than " + sizeInWords(kReadAhead));
+                            "the trailer fields are longer than " + text::sizeInWords(kReadAhead));
     }
     return closingError(http::status::bad_request,
-                        "a chunk's size line is longer than " + sizeInWords(kReadAhead));
+                        "a chunk's size line is longer than " + text::sizeInWords(kReadAhead));
 }
 
 Response errorResponse(http::status status, std::string_view message) {

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace service {
@@ -33,16 +32,5 @@ inline constexpr std::size_t kBodyLineLimit = 1 << 20;
 // What a closing connection may still send us, and for how long, before it is cut.
 inline constexpr std::size_t kDrainLimit = 1 << 20;
 inline constexpr std::chrono::seconds kDrainTime{2};
-
-// "8 KiB", for the messages that name a limit, which then follow it.
-inline std::string sizeInWords(std::size_t bytes) {
-    if (bytes % (1 << 20) == 0) {
-        return std::to_string(bytes >> 20) + " MiB";
-    }
-    if (bytes % 1024 == 0) {
-        return std::to_string(bytes / 1024) + " KiB";
-    }
-    return std::to_string(bytes) + " bytes";
-}
 
 }  // namespace service
