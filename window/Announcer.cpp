@@ -3,6 +3,8 @@
 #include <QAccessibleObject>
 #include <QWidget>
 
+#include "AccessibleFactory.h"
+
 namespace {
 
 // The notification as assistive technology reads it: its text as its name, a child of the
@@ -32,21 +34,10 @@ class NotificationAccessible : public QAccessibleObject {
     Announcer* announcer() const { return static_cast<Announcer*>(object()); }
 };
 
-QAccessibleInterface* announcerAccessibleFactory(const QString& className, QObject* object) {
-    auto* announcer = qobject_cast<Announcer*>(object);
-    return announcer != nullptr && className == QLatin1String("Announcer")
-               ? new NotificationAccessible(announcer)
-               : nullptr;
-}
-
 }  // namespace
 
 Announcer::Announcer(QWidget* window) : QObject(window) {
-    static const bool accessible = [] {
-        QAccessible::installFactory(announcerAccessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(accessible);
+    installAccessibleFactory<accessibleAs<Announcer, NotificationAccessible>>();
 }
 
 QWidget* Announcer::window() const {

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "AccessibleFactory.h"
 #include "LinkOpener.h"
 
 namespace {
@@ -37,21 +38,10 @@ class LinkLabelAccessible : public QAccessibleWidget {
     LinkLabel* label() const { return static_cast<LinkLabel*>(widget()); }
 };
 
-QAccessibleInterface* linkLabelAccessibleFactory(const QString& className, QObject* object) {
-    auto* label = qobject_cast<LinkLabel*>(object);
-    return label != nullptr && className == QLatin1String("LinkLabel")
-               ? new LinkLabelAccessible(label)
-               : nullptr;
-}
-
 }  // namespace
 
 LinkLabel::LinkLabel(LinkOpener& opener, QWidget* parent) : QLabel(parent), m_opener(opener) {
-    static const bool accessible = [] {
-        QAccessible::installFactory(linkLabelAccessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(accessible);
+    installAccessibleFactory<accessibleAs<LinkLabel, LinkLabelAccessible>>();
     setTextFormat(Qt::PlainText);
     setCursor(Qt::PointingHandCursor);
     setAutoFillBackground(false);

@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <cstdlib>
 
+#include "AccessibleFactory.h"
 #include "ChosenChildrenAccessible.h"
 #include "Skin.h"
 #include "TitleButton.h"
@@ -68,13 +69,6 @@ class SkinFrameAccessible : public ChosenChildrenAccessible {
     }
 };
 
-QAccessibleInterface* skinFrameAccessibleFactory(const QString& className, QObject* object) {
-    auto* frame = qobject_cast<SkinFrame*>(object);
-    return frame != nullptr && className == QLatin1String("SkinFrame")
-               ? new SkinFrameAccessible(frame)
-               : nullptr;
-}
-
 }  // namespace
 
 SkinFrame::SkinFrame(QWidget* parent)
@@ -83,11 +77,7 @@ SkinFrame::SkinFrame(QWidget* parent)
       m_client(new QWidget(this)),
       m_minimise(new TitleButton(TitleButton::Kind::Minimise, this)),
       m_close(new TitleButton(TitleButton::Kind::Close, this)) {
-    static const bool accessible = [] {
-        QAccessible::installFactory(skinFrameAccessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(accessible);
+    installAccessibleFactory<accessibleAs<SkinFrame, SkinFrameAccessible>>();
     setFixedSize(kOuterSize);
     m_client->setGeometry(QRect(QPoint(kBorder, kTitleHeight), kClientSize));
     m_client->setFixedSize(kClientSize);

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include "AccessibleFactory.h"
+
 namespace {
 
 // A read-only text that labels its buddy, named by its text alone: the toolkit's own label
@@ -44,21 +46,10 @@ class TextLabelAccessible : public QAccessibleWidget {
     TextLabel* label() const { return static_cast<TextLabel*>(widget()); }
 };
 
-QAccessibleInterface* textLabelAccessibleFactory(const QString& className, QObject* object) {
-    auto* label = qobject_cast<TextLabel*>(object);
-    return label != nullptr && className == QLatin1String("TextLabel")
-               ? new TextLabelAccessible(label)
-               : nullptr;
-}
-
 }  // namespace
 
 TextLabel::TextLabel(QWidget* parent) : QLabel(parent) {
-    static const bool accessible = [] {
-        QAccessible::installFactory(textLabelAccessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(accessible);
+    installAccessibleFactory<accessibleAs<TextLabel, TextLabelAccessible>>();
     setTextFormat(Qt::PlainText);
 }
 

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "AccessibleFactory.h"
 #include "AfterFirstPaint.h"
 #include "Announcer.h"
 #include "BuiltinLists.h"
@@ -161,11 +162,7 @@ Tf::Tf(TfServices services, QWidget* parent)
       m_opener(services.opener),
       m_errors(services.errors),
       m_lists(services.lists ? std::move(services.lists) : directory::builtinLists) {
-    static const bool accessible = [] {
-        QAccessible::installFactory(panelAccessibleFactory);
-        return true;
-    }();
-    Q_UNUSED(accessible);
+    installAccessibleFactory<panelAccessibleFactory>();
     setWindowTitle(kApplicationTitle);
     // The window's own icon shows nothing; the task bar keeps the application icon. Read from
     // the PNG twin, as the application icon is.
