@@ -95,17 +95,16 @@ int main(int argc, char** argv) {
         std::cerr << kUsage;
         return kUsageOrFiles;
     }
-    if (std::holds_alternative<ShowHelp>(*command) ||
-        std::holds_alternative<ShowVersion>(*command)) {
+    const bool help = std::holds_alternative<ShowHelp>(*command);
+    if (help || std::holds_alternative<ShowVersion>(*command)) {
         DescriptorOutput output(STDOUT_FILENO);
         std::ostream out(&output);
-        if (std::holds_alternative<ShowHelp>(*command)) {
+        if (help) {
             out << kUsage;
         } else {
             out << versionLine() << '\n';
         }
-        return finish(out, output,
-                      std::holds_alternative<ShowHelp>(*command) ? "the help" : "the version", log);
+        return finish(out, output, help ? "the help" : "the version", log);
     }
     if (const auto* serveCommand = std::get_if<ServeCommand>(&*command)) {
         return serve(*serveCommand, log);

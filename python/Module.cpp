@@ -441,6 +441,14 @@ py::object remadeAnswer(const py::tuple& names, const py::tuple& values) {
         checked(answer_object::make(shared->answerType, interned.ptr(), fields.data())));
 }
 
+// A new exception class, `base`'s or Exception's, kept as the module's attribute `name`.
+PyObject* addException(py::module_& m, const char* name, const char* doc, PyObject* base) {
+    PyObject* type = checked(
+        PyErr_NewExceptionWithDoc((std::string("sotoskop.") + name).c_str(), doc, base, nullptr));
+    m.attr(name) = py::handle(type);
+    return type;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_sotoskop, m) {
@@ -452,18 +460,16 @@ PYBIND11_MODULE(_sotoskop, m) {
         thrown();
     }
     m.attr("Answer") = py::handle(reinterpret_cast<PyObject*>(shared->answerType));
-    shared->registryError = checked(PyErr_NewExceptionWithDoc(
-        "sotoskop.RegistryError",
+    shared->registryError = addException(
+        m, "RegistryError",
         "A registry file that cannot be used: missing, unreadable, not text, or without a "
         "single row. The message names the file and says why.",
-        nullptr, nullptr));
-    m.attr("RegistryError") = py::handle(shared->registryError);
-    shared->registryWarning = checked(PyErr_NewExceptionWithDoc(
-        "sotoskop.RegistryWarning",
+        nullptr);
+    shared->registryWarning = addException(
+        m, "RegistryWarning",
         "A row of a registry file that was skipped, or read in the other encoding than the "
         "rest of its file: 'FILE:LINE: reason'.",
-        PyExc_UserWarning, nullptr));
-    m.attr("RegistryWarning") = py::handle(shared->registryWarning);
+        PyExc_UserWarning);
     shared->empty = checked(PyUnicode_FromStringAndSize("", 0));
     for (const directory::Verdict verdict :
          {directory::Verdict::Found, directory::Verdict::NotFound, directory::Verdict::NoNumber,
