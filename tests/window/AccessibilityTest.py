@@ -78,18 +78,44 @@ def start_x_server():
     return server, ":" + number.decode().strip()
 
 
-def outer(program):
-    for tool in ("Xvfb", "xdotool", "dbus-run-session"):
-        if shutil.which(tool) is None:
-            print("SKIP: %s is not installed" % tool)
-            return SKIP
+def run_on_own_bus(script, program, prefix, prepare, timeout, quiet=False):
+    """Runs SCRIPT --inner PROGRAM on an X server and a D-Bus session of their own, with a
+    scratch folder that prepare(scratch, display) fills before it gives the environment."""
     try:
         server, display = start_x_server()
     except Failure as failure:
         print("FAIL:", failure)
         return 1
-    scratch = tempfile.mkdtemp(prefix="sotoskop-a11y-")
+    scratch = tempfile.mkdtemp(prefix=prefix)
     try:
+        inner = subprocess.run(
+            ["dbus-run-session", "--", sys.executable, os.path.abspath(script), "--inner",
+             program], env=prepare(scratch, display), timeout=timeout,
+            stderr=subprocess.DEVNULL if quiet else None)
+        return inner.returncode
+    except subprocess.TimeoutExpired:
+        print("FAIL: the test did not finish in time")
+        return 1
+    finally:
+        server.terminate()
+        server.wait()
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def missing_tool(tools):
+    """The first of the tools that is not installed, said as a skip, or None."""
+    for tool in tools:
+        if shutil.which(tool) is None:
+            print("SKIP: %s is not installed" % tool)
+            return tool
+    return None
+
+
+def outer(program):
+    if missing_tool(("Xvfb", "xdotool", "dbus-run-session")):
+        return SKIP
+
+    def prepare(scratch, display):
         opener = os.path.join(scratch, "xdg-open")
         with open(opener, "w") as script:
             script.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s/opened"\n' % scratch)
@@ -102,17 +128,9 @@ def outer(program):
             env.pop(name, None)
         env.update(DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    PATH=scratch + os.pathsep + env.get("PATH", ""), SOTOSKOP_A11Y_SCRATCH=scratch)
-        inner = subprocess.run(
-            ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--inner",
-             program], env=env, timeout=TIMEOUT * 2)
-        return inner.returncode
-    except subprocess.TimeoutExpired:
-        print("FAIL: the test did not finish in time")
-        return 1
-    finally:
-        server.terminate()
-        server.wait()
-        shutil.rmtree(scratch, ignore_errors=True)
+        return env
+
+    return run_on_own_bus(__file__, program, "sotoskop-a11y-", prepare, TIMEOUT * 2)
 
 
 def describe(node):

@@ -12,14 +12,12 @@ machine lacks what the test needs.
 """
 
 import os
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
-from AccessibilityTest import Failure, SKIP, start_x_server, wait_for
+from AccessibilityTest import SKIP, Failure, missing_tool, run_on_own_bus, wait_for
 
 TIMEOUT = 30.0
 SPEECH_MODULE = "/usr/lib/speech-dispatcher-modules/sd_generic"
@@ -34,20 +32,13 @@ ANSWERS = [
 
 
 def outer(program):
-    for tool in ("Xvfb", "xdotool", "dbus-run-session", "orca", "speech-dispatcher"):
-        if shutil.which(tool) is None:
-            print("SKIP: %s is not installed" % tool)
-            return SKIP
+    if missing_tool(("Xvfb", "xdotool", "dbus-run-session", "orca", "speech-dispatcher")):
+        return SKIP
     if not os.path.exists(SPEECH_MODULE):
         print("SKIP: speech-dispatcher's generic module is not installed")
         return SKIP
-    try:
-        server, display = start_x_server()
-    except Failure as failure:
-        print("FAIL:", failure)
-        return 1
-    scratch = tempfile.mkdtemp(prefix="sotoskop-reader-")
-    try:
+
+    def prepare(scratch, display):
         # A speech server of the test's own whose voice appends each text to a file, playing
         # sound into nothing.
         modules = os.path.join(scratch, "speech-dispatcher", "modules")
@@ -70,17 +61,10 @@ def outer(program):
                    HOME=scratch, XDG_CONFIG_HOME=scratch, XDG_RUNTIME_DIR=runtime,
                    XDG_DATA_HOME=os.path.join(scratch, "data"), LANG="C.UTF-8",
                    SOTOSKOP_READER_SCRATCH=scratch)
-        inner = subprocess.run(
-            ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--inner",
-             program], env=env, timeout=TIMEOUT * 4, stderr=subprocess.DEVNULL)
-        return inner.returncode
-    except subprocess.TimeoutExpired:
-        print("FAIL: the test did not finish in time")
-        return 1
-    finally:
-        server.terminate()
-        server.wait()
-        shutil.rmtree(scratch, ignore_errors=True)
+        return env
+
+    return run_on_own_bus(__file__, program, "sotoskop-reader-", prepare, TIMEOUT * 4,
+                          quiet=True)
 
 
 def stop(process):
