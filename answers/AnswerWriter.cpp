@@ -93,11 +93,15 @@ void AnswerWriter::tail(std::span<const std::string_view> values, std::string& o
     tail(values, out, false);
 }
 
+std::size_t AnswerWriter::columnsWritten(std::size_t values) const {
+    // Tab-separated lines that need not be full end after the values given.
+    return m_format == Format::Tsv && !m_tsvAlwaysFull ? std::min(values, m_columns.size())
+                                                       : m_columns.size();
+}
+
 // Values that need nothing done to them, separated, in one copy each.
 void AnswerWriter::plainTail(std::span<const std::string_view> values, std::string& out) const {
-    const std::size_t columns = m_format == Format::Tsv && !m_tsvAlwaysFull
-                                    ? std::min(values.size(), m_columns.size())
-                                    : m_columns.size();
+    const std::size_t columns = columnsWritten(values.size());
     std::size_t size = columns + 1;
     for (std::size_t i = 0; i < columns && i < values.size(); ++i) {
         size += values[i].size();
@@ -123,10 +127,7 @@ void AnswerWriter::tail(std::span<const std::string_view> values, std::string& o
         plainTail(values, out);
         return;
     }
-    // Tab-separated lines that need not be full end after the values given.
-    const std::size_t columns = m_format == Format::Tsv && !m_tsvAlwaysFull
-                                    ? std::min(values.size(), m_columns.size())
-                                    : m_columns.size();
+    const std::size_t columns = columnsWritten(values.size());
     for (std::size_t i = 0; i < columns; ++i) {
         const std::string_view v = i < values.size() ? values[i] : std::string_view();
         switch (m_format) {

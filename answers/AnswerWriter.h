@@ -44,6 +44,8 @@ class AnswerWriter {
   private:
     void tail(std::span<const std::string_view> values, std::string& out, bool plain) const;
     void plainTail(std::span<const std::string_view> values, std::string& out) const;
+    // How many columns a line with this many values writes.
+    std::size_t columnsWritten(std::size_t values) const;
     // The verdict and the number.
     void head(directory::Verdict verdict, std::string_view number, std::string& out) const;
     void value(std::string_view text, std::string& out) const;
