@@ -72,6 +72,19 @@ Result<std::vector<LoadedFile>> tellAndAppend(const std::vector<std::string>& fi
     return loaded;
 }
 
+// Every file's rows, read side by side from contentsOf(i), then told and kept in order.
+template <typename ContentsOf>
+Result<std::vector<LoadedFile>> readEach(const std::vector<std::string>& paths, Registry& registry,
+                                         const Log& log, const ContentsOf& contentsOf) {
+    std::vector<FileRead> reads(paths.size());
+    eachOnItsCore(paths.size(), [&](std::size_t i) {
+        const FileContents& contents = contentsOf(i);
+        reads[i].report = reads[i].rows.read(contents.bytes);
+        reads[i].modified = contents.modified;
+    });
+    return tellAndAppend(paths, reads, registry, log);
+}
+
 }  // namespace
 
 FileContents readFileContents(const std::string& path, Streams streams) {
@@ -91,27 +104,18 @@ Result<std::vector<LoadedFile>> loadRegistryFiles(const std::vector<std::string>
                                                   Registry& registry, const Log& log,
                                                   Streams streams) {
     // Each file's bytes go as soon as its rows are read.
-    std::vector<FileRead> reads(files.size());
-    eachOnItsCore(files.size(), [&](std::size_t i) {
-        const FileContents contents = readFileContents(files[i], streams);
-        reads[i].report = reads[i].rows.read(contents.bytes);
-        reads[i].modified = contents.modified;
-    });
-    return tellAndAppend(files, reads, registry, log);
+    return readEach(files, registry, log,
+                    [&](std::size_t i) { return readFileContents(files[i], streams); });
 }
 
 Result<std::vector<LoadedFile>> loadRegistryContents(const std::vector<FileContents>& files,
                                                      Registry& registry, const Log& log) {
-    std::vector<FileRead> reads(files.size());
     std::vector<std::string> paths;
     for (const FileContents& contents : files) {
         paths.push_back(contents.path);
     }
-    eachOnItsCore(files.size(), [&](std::size_t i) {
-        reads[i].report = reads[i].rows.read(files[i].bytes);
-        reads[i].modified = files[i].modified;
-    });
-    return tellAndAppend(paths, reads, registry, log);
+    return readEach(paths, registry, log,
+                    [&](std::size_t i) -> const FileContents& { return files[i]; });
 }
 
 }  // namespace registry
