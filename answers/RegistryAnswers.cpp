@@ -98,11 +98,12 @@ RegistryAnswers::RegistryAnswers(std::shared_ptr<const registry::Registry> regis
         }
     };
     std::unordered_map<std::pair<const char*, const char*>, std::string_view, PairHash> read;
+    plan::ZoneReader zones;
     for (const registry::Row& row : rows) {
         const auto key = std::make_pair(row.region.data(), row.territory.data());
         auto it = read.find(key);
         if (it == read.end()) {
-            it = read.emplace(key, plan::zoneOfRow(row.region, row.territory)).first;
+            it = read.emplace(key, zones.zoneOfRow(row.region, row.territory)).first;
         }
         m_zones.push_back(it->second);
         ++m_coverage.kinds[static_cast<std::size_t>(plan::kindOfCode(codeOf(row.from)))];

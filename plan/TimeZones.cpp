@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Blanks.h"
 #include "Cp1251.h"
 
 namespace plan {
@@ -212,40 +213,19 @@ const std::vector<std::string>& townWords() {
     return words;
 }
 
-// What a whole text says of its clock.
-struct Reading {
-    // A subject was named, and nothing that could not be read.
-    bool named = false;
-    std::string_view zone;
-};
+}  // namespace
 
-Reading readRegion(std::string_view utf8) {
-    // Parts: between '|', '*', ',', ';' and the word "и".
+// What a piece of a text says; its parts lie between the words "и".
+ZoneReader::PieceReading ZoneReader::readPiece(std::string_view utf8) {
     std::vector<Words> parts(1);
-    std::string piece;
-    const auto flush = [&] {
-        for (std::string& w : wordsOf(piece)) {
-            if (w == "\xE8") {  // и
-                parts.emplace_back();
-            } else {
-                parts.back().push_back(std::move(w));
-            }
-        }
-        piece.clear();
-    };
-    for (const char c : utf8) {
-        if (c == '|' || c == '*' || c == ',' || c == ';') {
-            flush();
+    for (std::string& w : wordsOf(utf8)) {
+        if (w == "\xE8") {  // и
             parts.emplace_back();
         } else {
-            piece.push_back(c);
+            parts.back().push_back(std::move(w));
         }
     }
-    flush();
-
-    Reading reading;
-    bool zoneSet = false;
-    bool several = false;
+    PieceReading reading;
     for (const Words& part : parts) {
         if (part.empty() || std::any_of(part.begin(), part.end(), [](const std::string& w) {
                 return isOneOf(w, placeWords());
@@ -274,17 +254,43 @@ Reading readRegion(std::string_view utf8) {
             if (town) {
                 continue;
             }
-            return {};  // something that cannot be read: no clock can be told
+            return {.unreadable = true, .zones = {}};
         }
-        reading.named = true;
         for (const std::size_t subject : found) {
-            const std::string_view zone = kSubjects[subject].zone;
+            reading.zones.push_back(kSubjects[subject].zone);
+        }
+    }
+    return reading;
+}
+
+// Pieces, between '|', '*', ',' and ';', are read once each: the same subject names recur
+// in thousands of rows, and an 800 block's territory lists eighty of them.
+ZoneReader::Reading ZoneReader::read(std::string_view utf8) {
+    Reading reading;
+    bool zoneSet = false;
+    bool several = false;
+    while (true) {
+        const std::size_t end = std::min(utf8.find_first_of("|*,;"), utf8.size());
+        const std::string_view piece = text::trimmed(utf8.substr(0, end));
+        auto it = m_pieces.find(piece);
+        if (it == m_pieces.end()) {
+            it = m_pieces.emplace(std::string(piece), readPiece(piece)).first;
+        }
+        if (it->second.unreadable) {
+            return {};
+        }
+        for (const std::string_view zone : it->second.zones) {
+            reading.named = true;
             if (zone.empty() || (zoneSet && zone != reading.zone)) {
                 several = true;
             }
             reading.zone = zone;
             zoneSet = true;
         }
+        if (end == utf8.size()) {
+            break;
+        }
+        utf8.remove_prefix(end + 1);
     }
     if (several) {
         reading.zone = {};
@@ -292,23 +298,30 @@ Reading readRegion(std::string_view utf8) {
     return reading;
 }
 
-}  // namespace
+std::string_view ZoneReader::zoneOfRegion(std::string_view utf8Region) {
+    return read(utf8Region).zone;
+}
+
+std::string_view ZoneReader::zoneOfRow(std::string_view utf8Region,
+                                       std::string_view utf8Territory) {
+    if (!utf8Territory.empty()) {
+        if (const Reading territory = read(utf8Territory); territory.named) {
+            return territory.zone;
+        }
+    }
+    return read(utf8Region).zone;
+}
 
 std::span<const Subject> subjects() {
     return kSubjects;
 }
 
 std::string_view zoneOfRegion(std::string_view utf8Region) {
-    return readRegion(utf8Region).zone;
+    return ZoneReader().zoneOfRegion(utf8Region);
 }
 
 std::string_view zoneOfRow(std::string_view utf8Region, std::string_view utf8Territory) {
-    if (!utf8Territory.empty()) {
-        if (const Reading territory = readRegion(utf8Territory); territory.named) {
-            return territory.zone;
-        }
-    }
-    return readRegion(utf8Region).zone;
+    return ZoneReader().zoneOfRow(utf8Region, utf8Territory);
 }
 
 }  // namespace plan

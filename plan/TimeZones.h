@@ -1,7 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace plan {
 
@@ -29,5 +33,34 @@ std::string_view zoneOfRegion(std::string_view utf8Region);
 // The zone of a registry row: from its territory column, where that names subjects (the
 // 8-column form's normalised, comma-separated names), else from its region column.
 std::string_view zoneOfRow(std::string_view utf8Region, std::string_view utf8Territory);
+
+// The same two readings for many texts: what a piece of a text says is remembered, so that
+// a registry's rows are read in time that grows with its distinct names, not its rows.
+class ZoneReader {
+  public:
+    std::string_view zoneOfRegion(std::string_view utf8Region);
+    std::string_view zoneOfRow(std::string_view utf8Region, std::string_view utf8Territory);
+
+  private:
+    struct Reading {
+        // A subject was named, and nothing that could not be read.
+        bool named = false;
+        std::string_view zone;
+    };
+    struct PieceReading {
+        // A part names something that cannot be read: no clock can be told for the text.
+        bool unreadable = false;
+        // The zones of the subjects its parts name, in order.
+        std::vector<std::string_view> zones;
+    };
+    struct Hash : std::hash<std::string_view> {
+        using is_transparent = void;
+    };
+
+    static PieceReading readPiece(std::string_view utf8);
+    Reading read(std::string_view utf8);
+
+    std::unordered_map<std::string, PieceReading, Hash, std::equal_to<>> m_pieces;
+};
 
 }  // namespace plan

@@ -69,6 +69,13 @@ TEST(TimeZones, ReadsTheRegionsAsTheRegistryWritesThem) {
     for (const SpellingCase& c : cases) {
         EXPECT_EQ(plan::zoneOfRegion(c.region), c.zone) << c.region;
     }
+    // One reader for all, twice over: what it remembers of one text must not answer another.
+    plan::ZoneReader reader;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const SpellingCase& c : cases) {
+            EXPECT_EQ(reader.zoneOfRegion(c.region), c.zone) << c.region << ", pass " << pass;
+        }
+    }
 }
 
 TEST(TimeZones, TheTerritoryColumnDecidesWhereItNamesSubjects) {
