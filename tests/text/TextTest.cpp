@@ -21,7 +21,7 @@ bool plainIsUtf8(std::string_view text) {
     return true;
 }
 
-TEST(Utf8, TheWordAtATimeCheckAnswersAsCharacterByCharacter) {
+TEST(Utf8, TheBlockAtATimeCheckAnswersAsCharacterByCharacter) {
     // Characters of every length, overlong forms, surrogates, code points past U+10FFFF, lone
     // continuation and lead bytes, strewn at every alignment among ASCII and Cyrillic.
     const std::string pieces[] = {
