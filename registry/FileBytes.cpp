@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "LargePages.h"
 #include "Sizes.h"
 
 namespace registry {
@@ -79,7 +80,10 @@ FileBytes readFileBytes(const std::string& path, Streams streams) {
         ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     }
     if (regular) {
-        file.bytes.reserve(static_cast<std::size_t>(before.st_size));
+        // A block more than the file, for the read that finds its end: so the bytes are never
+        // moved.
+        file.bytes.reserve(static_cast<std::size_t>(before.st_size) + kBlock);
+        text::adviseLargePages(file.bytes.data(), file.bytes.capacity());
     }
     std::size_t lineStart = 0;
     std::size_t lines = 1;

@@ -10,6 +10,7 @@
 #include "Cp1251.h"
 #include "Decoding.h"
 #include "FileBytes.h"
+#include "LargePages.h"
 #include "Status.h"
 #include "Utf8.h"
 
@@ -317,6 +318,10 @@ FileReport Registry::read(std::string_view bytes) {
     report.remarks = std::move(decoded.remarks);
 
     const std::size_t firstRow = m_rows.size();
+    // A row a line, near enough: the rows are placed once, not moved as they grow.
+    reserveRows(
+        m_rows.size() +
+        static_cast<std::size_t>(std::count(decoded.text.begin(), decoded.text.end(), '\n')) + 1);
     ColumnMap map;
     std::array<std::string_view, kColumnCount> previous{};
     Records records(decoded.text);
@@ -374,9 +379,25 @@ FileReport Registry::read(std::string_view bytes) {
     return report;
 }
 
+void Registry::reserveRows(std::size_t count) {
+    if (count > m_rows.capacity()) {
+        std::vector<Row> placed;
+        placed.reserve(std::max(count, 2 * m_rows.capacity()));  // still amortised when small
+        text::adviseLargePages(placed.data(), placed.capacity() * sizeof(Row));
+        placed.insert(placed.end(), std::make_move_iterator(m_rows.begin()),
+                      std::make_move_iterator(m_rows.end()));
+        m_rows = std::move(placed);
+    }
+}
+
 void Registry::append(Registry&& other) {
-    m_rows.insert(m_rows.end(), std::make_move_iterator(other.m_rows.begin()),
-                  std::make_move_iterator(other.m_rows.end()));
+    if (m_rows.empty() && m_rows.capacity() < other.m_rows.size()) {
+        m_rows = std::move(other.m_rows);  // a first file's rows need not move one by one
+    } else {
+        reserveRows(m_rows.size() + other.m_rows.size());
+        m_rows.insert(m_rows.end(), std::make_move_iterator(other.m_rows.begin()),
+                      std::make_move_iterator(other.m_rows.end()));
+    }
     m_appended.push_back(std::move(other.m_texts));
     for (text::TextPool& pool : other.m_appended) {
         m_appended.push_back(std::move(pool));

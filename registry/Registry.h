@@ -77,6 +77,9 @@ class Registry {
 
     // Adds another registry's rows after these, with their texts.
     void append(Registry&& other);
+    // Room for this many rows in all, so that appending several registries places each row
+    // once.
+    void reserveRows(std::size_t count);
 
     const std::vector<Row>& rows() const { return m_rows; }
 

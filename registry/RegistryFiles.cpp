@@ -43,6 +43,13 @@ Result<std::vector<LoadedFile>> tellAndAppend(const std::vector<std::string>& fi
                                               const Log& log) {
     std::vector<LoadedFile> loaded;
     Status failed;
+    if (reads.size() > 1) {
+        std::size_t rows = registry.rows().size();
+        for (const FileRead& read : reads) {
+            rows += read.rows.rows().size();
+        }
+        registry.reserveRows(rows);
+    }
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string& file = files[i];
         const FileReport& report = reads[i].report;

@@ -4,10 +4,15 @@
 #include <cstring>
 #include <utility>
 
+#include "LargePages.h"
+
 namespace text {
 namespace {
 
-constexpr std::size_t kBlock = 64 * 1024;
+// Blocks grow from the first to the largest, so that a small table takes little and a
+// registry of tens of megabytes few blocks, each on large pages.
+constexpr std::size_t kFirstBlock = std::size_t{64} << 10;
+constexpr std::size_t kLargestBlock = std::size_t{4} << 20;
 
 }  // namespace
 
@@ -17,6 +22,7 @@ TextPool& TextPool::operator=(TextPool&& other) noexcept {
     m_kept = std::move(other.m_kept);
     m_free = std::exchange(other.m_free, nullptr);
     m_room = std::exchange(other.m_room, 0);
+    m_nextBlock = std::exchange(other.m_nextBlock, 0);
     other.m_blocks.clear();
     other.m_kept.clear();
     return *this;
@@ -30,9 +36,11 @@ std::string_view TextPool::keep(std::string_view text) {
         return *it;
     }
     if (text.size() > m_room) {
-        m_room = std::max(kBlock, text.size());
+        m_nextBlock = m_blocks.empty() ? kFirstBlock : std::min(2 * m_nextBlock, kLargestBlock);
+        m_room = std::max(m_nextBlock, text.size());
         m_blocks.emplace_back(new char[m_room]);
         m_free = m_blocks.back().get();
+        adviseLargePages(m_free, m_room);
     }
     std::memcpy(m_free, text.data(), text.size());
     const std::string_view kept(m_free, text.size());

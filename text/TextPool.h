@@ -31,6 +31,7 @@ class TextPool {
     std::vector<std::unique_ptr<char[]>> m_blocks;
     char* m_free = nullptr;
     std::size_t m_room = 0;
+    std::size_t m_nextBlock = 0;
     std::unordered_set<std::string_view> m_kept;
 };
 
