@@ -304,6 +304,17 @@ Result<Bounds> boundsOf(const std::vector<std::string_view>& fields, const Colum
     return Bounds{std::string(code) + *first, std::string(code) + *last};
 }
 
+// Line by line with memchr, which is many times faster than a byte at a time over lines of
+// a hundred bytes and more.
+std::size_t lineCount(std::string_view text) {
+    std::size_t lines = 1;
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos;
+         at = text.find('\n', at + 1)) {
+        ++lines;
+    }
+    return lines;
+}
+
 }  // namespace
 
 FileReport Registry::read(std::string_view bytes) {
@@ -319,9 +330,7 @@ FileReport Registry::read(std::string_view bytes) {
 
     const std::size_t firstRow = m_rows.size();
     // A row a line, near enough: the rows are placed once, not moved as they grow.
-    reserveRows(
-        m_rows.size() +
-        static_cast<std::size_t>(std::count(decoded.text.begin(), decoded.text.end(), '\n')) + 1);
+    reserveRows(m_rows.size() + lineCount(decoded.text));
     ColumnMap map;
     std::array<std::string_view, kColumnCount> previous{};
     Records records(decoded.text);
