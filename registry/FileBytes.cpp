@@ -120,6 +120,11 @@ FileBytes readFileBytes(const std::string& path, Streams streams) {
                                                 text::sizeInWords(kLongestLine) +
                                                 ": not a registry file");
         }
+        if (regular && at == 0) {
+            // Text so far: the rest of the buffer will be filled, so it is placed at once.
+            text::placePagesNow(file.bytes.data() + file.bytes.size(),
+                                file.bytes.capacity() - file.bytes.size());
+        }
     }
     if (regular) {
         struct stat after {};

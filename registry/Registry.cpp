@@ -393,6 +393,7 @@ void Registry::reserveRows(std::size_t count) {
         std::vector<Row> placed;
         placed.reserve(std::max(count, 2 * m_rows.capacity()));  // still amortised when small
         text::adviseLargePages(placed.data(), placed.capacity() * sizeof(Row));
+        text::placePagesNow(placed.data(), placed.capacity() * sizeof(Row));
         placed.insert(placed.end(), std::make_move_iterator(m_rows.begin()),
                       std::make_move_iterator(m_rows.end()));
         m_rows = std::move(placed);
