@@ -329,8 +329,9 @@ FileReport Registry::read(std::string_view bytes) {
     report.remarks = std::move(decoded.remarks);
 
     const std::size_t firstRow = m_rows.size();
-    // A row a line, near enough: the rows are placed once, not moved as they grow.
-    reserveRows(m_rows.size() + lineCount(decoded.text));
+    // A row a line, near enough, and no more than the shortest rows ("900;1;1;;;") would make:
+    // the rows are placed once, not moved as they grow.
+    reserveRows(m_rows.size() + std::min(lineCount(decoded.text), decoded.text.size() / 10 + 1));
     ColumnMap map;
     std::array<std::string_view, kColumnCount> previous{};
     Records records(decoded.text);
@@ -393,7 +394,6 @@ void Registry::reserveRows(std::size_t count) {
         std::vector<Row> placed;
         placed.reserve(std::max(count, 2 * m_rows.capacity()));  // still amortised when small
         text::adviseLargePages(placed.data(), placed.capacity() * sizeof(Row));
-        text::placePagesNow(placed.data(), placed.capacity() * sizeof(Row));
         placed.insert(placed.end(), std::make_move_iterator(m_rows.begin()),
                       std::make_move_iterator(m_rows.end()));
         m_rows = std::move(placed);
