@@ -21,6 +21,9 @@ struct Answer {
     // row carry the same values, so a caller that keeps values may keep them once a row.
     // -1 otherwise.
     int row = -1;
+    // Whether the values' texts last as long as the source, not only until the next answer:
+    // a caller may then keep the views rather than copies.
+    bool lasting = false;
 };
 
 // One thread's reader of an answer source: the source's tables are shared, what one lookup

@@ -55,8 +55,9 @@ class RegistryAnswers::Reader final : public Answerer {
         const auto at = static_cast<std::size_t>(row);
         m_row = at;
         const registry::Row& r = m_source.m_registry->rows()[at];
+        // The row's texts are the registry's, the kind's and the zone's names constants.
         m_values = {r.operatorName, r.region, r.territory, r.taxNumber, kind, m_source.m_zones[at]};
-        return {Verdict::Found, m_number, m_values, row};
+        return {Verdict::Found, m_number, m_values, row, true};
     }
 
   private:

@@ -1,50 +1,118 @@
 #include "AnswerObject.h"
 
-#include <cstring>
+#include <cstdint>
 #include <initializer_list>
+#include <optional>
 
 namespace answer_object {
 namespace {
 
+// row: (verdict, names, values...), the fields but the number, with the names where the
+// number stands. number: up to kMostDigits digits, as their count in the top four bits and
+// their value below; or, marked by kHeld in the top four bits, a str held below them.
 struct AnswerObject {
-    PyObject_VAR_HEAD PyObject* names;
-    // Followed by ob_size fields.
+    PyObject_HEAD PyObject* row;
+    std::uint64_t number;
 };
 
-PyObject** fields(PyObject* self) {
-    return reinterpret_cast<PyObject**>(reinterpret_cast<char*>(self) + sizeof(AnswerObject));
-}
+// Small enough for Python's allocator to give 32 bytes an answer; a str held takes the top
+// four bits of no user-space address.
+static_assert(sizeof(AnswerObject) == 32 && sizeof(void*) == 8);
+
+constexpr int kCountShift = 60;
+constexpr std::uint64_t kHeld = 15;
+constexpr std::size_t kMostDigits = 14;
+constexpr std::uint64_t kBelowCount = (std::uint64_t{1} << kCountShift) - 1;
 
 AnswerObject* as(PyObject* self) {
     return reinterpret_cast<AnswerObject*>(self);
 }
 
+PyObject* row(PyObject* self) {
+    return as(self)->row;
+}
+
+PyObject* item(PyObject* row, Py_ssize_t i) {
+    return PyTuple_GET_ITEM(row, i);
+}
+
+PyObject* names(PyObject* self) {
+    return item(row(self), 1);
+}
+
 Py_ssize_t count(PyObject* self) {
-    return Py_SIZE(self);
+    return PyTuple_GET_SIZE(row(self));
+}
+
+PyObject* heldNumber(PyObject* self) {
+    return (as(self)->number >> kCountShift) == kHeld
+               ? reinterpret_cast<PyObject*>(
+                     static_cast<std::uintptr_t>(as(self)->number & kBelowCount))
+               : nullptr;
+}
+
+// The number as a str, new.
+PyObject* number(PyObject* self) {
+    if (PyObject* held = heldNumber(self)) {
+        return Py_NewRef(held);
+    }
+    const auto digits = static_cast<Py_ssize_t>(as(self)->number >> kCountShift);
+    std::uint64_t value = as(self)->number & kBelowCount;
+    PyObject* text = PyUnicode_New(digits, 127);
+    if (text == nullptr) {
+        return nullptr;
+    }
+    char* at = static_cast<char*>(PyUnicode_DATA(text)) + digits;
+    for (Py_ssize_t i = 0; i < digits; ++i, value /= 10) {
+        *--at = static_cast<char>('0' + value % 10);
+    }
+    return text;
+}
+
+// Field `i` of the answer, new.
+PyObject* field(PyObject* self, Py_ssize_t i) {
+    return i == 1 ? number(self) : Py_NewRef(item(row(self), i));
+}
+
+// The number packed, where it is digits enough; nullopt otherwise.
+std::optional<std::uint64_t> packed(std::string_view digits) {
+    if (digits.size() > kMostDigits) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return std::uint64_t{digits.size()} << kCountShift | value;
+}
+
+std::uint64_t held(PyObject* number) {
+    return kHeld << kCountShift |
+           static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(number));
 }
 
 void dealloc(PyObject* self) {
-    PyObject** f = fields(self);
-    for (Py_ssize_t i = 0; i < count(self); ++i) {
-        Py_XDECREF(f[i]);
-    }
-    Py_XDECREF(as(self)->names);
+    Py_XDECREF(heldNumber(self));
+    Py_XDECREF(row(self));
     PyObject_Free(self);
 }
 
 PyObject* getattro(PyObject* self, PyObject* name) {
-    PyObject* names = as(self)->names;
+    PyObject* all = names(self);
     // Names written in code are interned, as these are: the same object, found without a
     // comparison of characters.
     for (Py_ssize_t i = 0; i < count(self); ++i) {
-        if (PyTuple_GET_ITEM(names, i) == name) {
-            return Py_NewRef(fields(self)[i]);
+        if (PyTuple_GET_ITEM(all, i) == name) {
+            return field(self, i);
         }
     }
     if (PyUnicode_Check(name)) {
         for (Py_ssize_t i = 0; i < count(self); ++i) {
-            if (PyUnicode_Compare(PyTuple_GET_ITEM(names, i), name) == 0) {
-                return Py_NewRef(fields(self)[i]);
+            if (PyUnicode_Compare(PyTuple_GET_ITEM(all, i), name) == 0) {
+                return field(self, i);
             }
         }
     }
@@ -63,7 +131,12 @@ PyObject* values(PyObject* self) {
         return nullptr;
     }
     for (Py_ssize_t i = 0; i < count(self); ++i) {
-        PyTuple_SET_ITEM(tuple, i, Py_NewRef(fields(self)[i]));
+        PyObject* value = field(self, i);
+        if (value == nullptr) {
+            Py_DECREF(tuple);
+            return nullptr;
+        }
+        PyTuple_SET_ITEM(tuple, i, value);
     }
     return tuple;
 }
@@ -74,7 +147,11 @@ PyObject* asDict(PyObject* self, PyObject*) {
         return nullptr;
     }
     for (Py_ssize_t i = 0; i < count(self); ++i) {
-        if (PyDict_SetItem(dict, PyTuple_GET_ITEM(as(self)->names, i), fields(self)[i]) < 0) {
+        PyObject* value = field(self, i);
+        const int failed =
+            value == nullptr || PyDict_SetItem(dict, PyTuple_GET_ITEM(names(self), i), value) < 0;
+        Py_XDECREF(value);
+        if (failed) {
             Py_DECREF(dict);
             return nullptr;
         }
@@ -99,11 +176,11 @@ PyObject* reduce(PyObject* self, PyObject*) {
         Py_DECREF(remake);
         return nullptr;
     }
-    return Py_BuildValue("(N(ON))", remake, as(self)->names, v);
+    return Py_BuildValue("(N(ON))", remake, names(self), v);
 }
 
 PyObject* dir(PyObject* self, PyObject*) {
-    PyObject* list = PySequence_List(as(self)->names);
+    PyObject* list = PySequence_List(names(self));
     if (list == nullptr) {
         return nullptr;
     }
@@ -126,8 +203,11 @@ PyObject* repr(PyObject* self) {
         return nullptr;
     }
     for (Py_ssize_t i = 0; i < count(self); ++i) {
+        PyObject* value = field(self, i);
         PyObject* part =
-            PyUnicode_FromFormat("%U=%R", PyTuple_GET_ITEM(as(self)->names, i), fields(self)[i]);
+            value ? PyUnicode_FromFormat("%U=%R", PyTuple_GET_ITEM(names(self), i), value)
+                  : nullptr;
+        Py_XDECREF(value);
         if (part == nullptr) {
             Py_DECREF(parts);
             return nullptr;
@@ -149,7 +229,7 @@ PyObject* repr(PyObject* self) {
 // Answers are equal when they name the same fields with the same values.
 PyObject* key(PyObject* self) {
     PyObject* v = values(self);
-    return v ? Py_BuildValue("(ON)", as(self)->names, v) : nullptr;
+    return v ? Py_BuildValue("(ON)", names(self), v) : nullptr;
 }
 
 PyObject* richcompare(PyObject* self, PyObject* other, int op) {
@@ -197,7 +277,6 @@ PyTypeObject answerType = {PyVarObject_HEAD_INIT(nullptr, 0)};
 PyTypeObject* makeType() {
     answerType.tp_name = "sotoskop.Answer";
     answerType.tp_basicsize = static_cast<Py_ssize_t>(sizeof(AnswerObject));
-    answerType.tp_itemsize = static_cast<Py_ssize_t>(sizeof(PyObject*));
     answerType.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION;
     answerType.tp_dealloc = dealloc;
     answerType.tp_getattro = getattro;
@@ -210,18 +289,51 @@ PyTypeObject* makeType() {
     return PyType_Ready(&answerType) < 0 ? nullptr : &answerType;
 }
 
-PyObject* make(PyTypeObject* type, PyObject* names, PyObject* const* values) {
+PyObject* makeRow(PyObject* names, PyObject* verdict, PyObject* const* values) {
     const Py_ssize_t n = PyTuple_GET_SIZE(names);
-    PyObject* self = reinterpret_cast<PyObject*>(PyObject_NewVar(AnswerObject, type, n));
+    PyObject* row = PyTuple_New(n);
+    if (row == nullptr) {
+        return nullptr;
+    }
+    PyTuple_SET_ITEM(row, 0, Py_NewRef(verdict));
+    PyTuple_SET_ITEM(row, 1, Py_NewRef(names));
+    for (Py_ssize_t i = 2; i < n; ++i) {
+        PyTuple_SET_ITEM(row, i, Py_NewRef(values[i - 2]));
+    }
+    PyObject_GC_UnTrack(row);
+    return row;
+}
+
+PyObject* make(PyTypeObject* type, PyObject* row, std::string_view digits, PyObject* number) {
+    std::optional<std::uint64_t> inside;
+    if (number == nullptr) {
+        inside = packed(digits);
+    } else if (PyUnicode_IS_ASCII(number)) {
+        inside = packed(std::string_view(static_cast<const char*>(PyUnicode_DATA(number)),
+                                         static_cast<std::size_t>(PyUnicode_GET_LENGTH(number))));
+    }
+    if (!inside) {
+        if (number != nullptr) {
+            Py_INCREF(number);
+        } else {
+            number = PyUnicode_DecodeUTF8(digits.data(), static_cast<Py_ssize_t>(digits.size()),
+                                          "surrogateescape");
+            if (number == nullptr) {
+                return nullptr;
+            }
+        }
+        inside = held(number);
+    }
+    AnswerObject* self = PyObject_New(AnswerObject, type);
     if (self == nullptr) {
-        for (Py_ssize_t i = 0; i < n; ++i) {
-            Py_DECREF(values[i]);
+        if ((*inside >> kCountShift) == kHeld) {
+            Py_DECREF(number);
         }
         return nullptr;
     }
-    as(self)->names = Py_NewRef(names);
-    std::memcpy(fields(self), values, static_cast<std::size_t>(n) * sizeof(PyObject*));
-    return self;
+    self->row = Py_NewRef(row);
+    self->number = *inside;
+    return reinterpret_cast<PyObject*>(self);
 }
 
 }  // namespace answer_object

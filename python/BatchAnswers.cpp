@@ -16,7 +16,7 @@ void BatchAnswers::answer(Answerer& answerer, std::span<const std::string_view> 
         entry.numberSize = static_cast<std::uint32_t>(answer.number.size());
         m_numbers.append(answer.number);
         entry.values = answer.row >= 0 && static_cast<std::size_t>(answer.row) < m_rowLists.size()
-                           ? listOfRow(static_cast<std::size_t>(answer.row), answer.values)
+                           ? listOfRow(static_cast<std::size_t>(answer.row), answer)
                            : foundOrKept(answer.values);
         m_entries.push_back(entry);
     }
@@ -27,13 +27,20 @@ void BatchAnswers::clearEntries() {
     m_numbers.clear();
 }
 
-std::uint32_t BatchAnswers::listOfRow(std::size_t row, std::span<const std::string_view> values) {
+std::uint32_t BatchAnswers::listOfRow(std::size_t row, const Answer& answer) {
     std::uint32_t& list = m_rowLists[row];
     if (list == kNone) {
         // Not looked up by its values: a row answers with its own, and hashing every new row's
         // values cost a sixth of a batch that meets many rows.
-        writeKey(values);
-        list = kept(m_rowKeys.emplace_back(m_key));
+        if (answer.lasting) {
+            list = static_cast<std::uint32_t>(lists());
+            for (std::size_t i = 0; i < m_columns; ++i) {
+                m_lists.push_back(i < answer.values.size() ? answer.values[i] : std::string_view());
+            }
+        } else {
+            writeKey(answer.values);
+            list = kept(m_rowKeys.emplace_back(m_key));
+        }
     }
     return list;
 }

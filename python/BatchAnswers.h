@@ -44,7 +44,7 @@ class BatchAnswers {
     std::size_t lists() const { return m_lists.size() / m_columns; }
 
   private:
-    std::uint32_t listOfRow(std::size_t row, std::span<const std::string_view> values);
+    std::uint32_t listOfRow(std::size_t row, const Answer& answer);
     // The list by its values: found, or kept as a new one.
     std::uint32_t foundOrKept(std::span<const std::string_view> values);
     // The values into m_key, each after its length.
@@ -56,7 +56,8 @@ class BatchAnswers {
     std::vector<Entry> m_entries;
     std::string m_numbers;
     // Each list that is no row's once, by its values, each written after its length, and
-    // the rows' lists; the views in m_lists point into these keys, which stay where they are.
+    // the rows' lists whose texts do not last; the views in m_lists point into these keys,
+    // which stay where they are, or into the source.
     std::unordered_map<std::string, std::uint32_t> m_ids;
     std::deque<std::string> m_rowKeys;
     std::vector<std::string_view> m_lists;

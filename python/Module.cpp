@@ -75,8 +75,13 @@ PyObject* digitsObject(std::string_view digits) {
     return text;
 }
 
+// Borrowed.
+PyObject* verdictText(directory::Verdict verdict) {
+    return shared->verdicts[static_cast<std::size_t>(verdict)];
+}
+
 PyObject* verdictObject(directory::Verdict verdict) {
-    return Py_NewRef(shared->verdicts[static_cast<std::size_t>(verdict)]);
+    return Py_NewRef(verdictText(verdict));
 }
 
 // The Python objects of one call's lists of values: each list made when first answered, and
@@ -125,6 +130,40 @@ class ValueObjects {
     std::unordered_map<std::string_view, PyObject*> m_texts;
 };
 
+// The rows of one call's answers (their fields but the number), each made when first
+// answered: one for each verdict and list of values, shared by every answer that has them.
+class AnswerRows {
+  public:
+    AnswerRows(PyObject* names, std::size_t columns) : m_names(names), m_objects(columns) {}
+    ~AnswerRows() {
+        for (PyObject* row : m_rows) {
+            Py_XDECREF(row);
+        }
+    }
+    AnswerRows(const AnswerRows&) = delete;
+    AnswerRows& operator=(const AnswerRows&) = delete;
+
+    // Borrowed.
+    PyObject* row(const BatchAnswers& batch, const BatchAnswers::Entry& entry) {
+        const std::size_t verdicts = shared->verdicts.size();
+        const std::size_t at =
+            std::size_t{entry.values} * verdicts + static_cast<std::size_t>(entry.verdict);
+        if (m_rows.size() <= at) {
+            m_rows.resize(batch.lists() * verdicts, nullptr);
+        }
+        if (m_rows[at] == nullptr) {
+            m_rows[at] = checked(answer_object::makeRow(m_names, verdictText(entry.verdict),
+                                                        m_objects.list(batch, entry.values)));
+        }
+        return m_rows[at];
+    }
+
+  private:
+    PyObject* m_names;
+    ValueObjects m_objects;
+    std::vector<PyObject*> m_rows;
+};
+
 // The items of a sequence or any iterable, held where no other thread can change them while
 // the lock is let go: a tuple as it is, anything else copied into a list of our own.
 py::object heldItems(py::handle texts) {
@@ -162,7 +201,9 @@ class Source {
         }
         const std::size_t values = m_shared.source().columns().size();
         std::vector<PyObject*> fields;
-        fields.reserve(values + 2);
+        fields.reserve(values);
+        py::object row;
+        std::string number;
         {
             const SharedSource::Borrowed answerer = m_shared.borrow();
             Answer answer;
@@ -171,22 +212,26 @@ class Source {
                 answer = answerer->answer(views.views()[0]);
             }
             // Made before the answerer goes back, while its views hold.
+            number = answer.number;
             try {
-                fields.push_back(verdictObject(answer.verdict));
-                fields.push_back(digitsObject(answer.number));
                 for (std::size_t i = 0; i < values; ++i) {
                     fields.push_back(i < answer.values.size() ? textObject(answer.values[i])
                                                               : Py_NewRef(shared->empty));
                 }
+                row = py::reinterpret_steal<py::object>(checked(answer_object::makeRow(
+                    m_names.ptr(), verdictText(answer.verdict), fields.data())));
             } catch (...) {
                 for (PyObject* field : fields) {
                     Py_DECREF(field);
                 }
                 throw;
             }
+            for (PyObject* field : fields) {
+                Py_DECREF(field);
+            }
         }
         return py::reinterpret_steal<py::object>(
-            checked(answer_object::make(shared->answerType, m_names.ptr(), fields.data())));
+            checked(answer_object::make(shared->answerType, row.ptr(), number)));
     }
 
     py::list lookupMany(py::handle texts) const {
@@ -194,21 +239,14 @@ class Source {
         const std::size_t count = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(items.ptr()));
         py::list answers(count);
         BatchAnswers batch = newBatch();
-        ValueObjects objects(m_shared.source().columns().size());
-        const std::size_t width = static_cast<std::size_t>(PyTuple_GET_SIZE(m_names.ptr()));
-        std::vector<PyObject*> fields(width);
+        AnswerRows rows(m_names.ptr(), m_shared.source().columns().size());
         answerAll(items, batch, [&](std::size_t first) {
             std::size_t at = first;
             for (const BatchAnswers::Entry& entry : batch.entries()) {
-                fields[0] = verdictObject(entry.verdict);
-                fields[1] = digitsObject(batch.number(entry));
-                PyObject* const* values = objects.list(batch, entry.values);
-                for (std::size_t i = 2; i < width; ++i) {
-                    fields[i] = Py_NewRef(values[i - 2]);
-                }
                 PyList_SET_ITEM(
                     answers.ptr(), static_cast<Py_ssize_t>(at++),
-                    checked(answer_object::make(shared->answerType, m_names.ptr(), fields.data())));
+                    checked(answer_object::make(shared->answerType, rows.row(batch, entry),
+                                                batch.number(entry))));
             }
         });
         return answers;
@@ -433,12 +471,10 @@ py::object remadeAnswer(const py::tuple& names, const py::tuple& values) {
         PyUnicode_InternInPlace(&name);
         PyTuple_SET_ITEM(interned.ptr(), static_cast<Py_ssize_t>(i), name);
     }
-    std::vector<PyObject*> fields;
-    for (const py::handle value : values) {
-        fields.push_back(Py_NewRef(value.ptr()));
-    }
+    const py::object row = py::reinterpret_steal<py::object>(checked(answer_object::makeRow(
+        interned.ptr(), values[0].ptr(), &PySequence_Fast_ITEMS(values.ptr())[2])));
     return py::reinterpret_steal<py::object>(
-        checked(answer_object::make(shared->answerType, interned.ptr(), fields.data())));
+        checked(answer_object::make(shared->answerType, row.ptr(), {}, values[1].ptr())));
 }
 
 // A new exception class, `base`'s or Exception's, kept as the module's attribute `name`.

@@ -1,6 +1,7 @@
 """The module answers as the lookup tool does, in both modes, whichever way it is asked."""
 
 import math
+import pickle
 
 import pandas
 import pytest
@@ -107,3 +108,13 @@ def test_an_answer_is_immutable_and_named_as_json_lines_name_its_fields(registry
     assert {answer, registry.lookup("9770000000")} == {answer}
     assert "timezone" in dir(answer)
     assert repr(answer).startswith("Answer(verdict=")
+
+
+@pytest.mark.parametrize("number", ["", "0000000000", "9" * 14, "9" * 15, "12345678901234567890",
+                                    "91б", "\udce9"])
+def test_a_remade_answer_keeps_its_number_as_it_was(registry, number):
+    answer = registry.lookup("9770000000")
+    values = dict(answer.as_dict(), number=number)
+    again = sotoskop._answer(tuple(values), tuple(values.values()))
+    assert again.number == number and again.as_dict() == values
+    assert again == pickle.loads(pickle.dumps(again))
