@@ -16,6 +16,7 @@
 #include "BatchAnswers.h"
 #include "BuiltinLists.h"
 #include "DirectoryAnswers.h"
+#include "LargePages.h"
 #include "Log.h"
 #include "RegistryAnswers.h"
 #include "RegistryFiles.h"
@@ -262,6 +263,10 @@ class Source {
                           std::vector<py::ssize_t>{static_cast<py::ssize_t>(width),
                                                    static_cast<py::ssize_t>(count)});
         PyObject** cells = static_cast<PyObject**>(columns.mutable_data());
+        // Fresh from the system and filled whole: its pages placed at once, and large.
+        const std::size_t bytes = width * count * sizeof(PyObject*);
+        text::adviseLargePages(cells, bytes);
+        text::placePagesNow(cells, bytes);
         BatchAnswers batch = newBatch();
         ValueObjects objects(width - 2);
         answerAll(items, batch, [&](std::size_t first) {
