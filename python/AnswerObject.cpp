@@ -1,63 +1,134 @@
 #include "AnswerObject.h"
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <new>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace answer_object {
 namespace {
 
-// row: (verdict, names, values...), the fields but the number, with the names where the
-// number stands. number: up to kMostDigits digits, as their count in the top four bits and
-// their value below; or, marked by kHeld in the top four bits, a str held below them.
+// The rows of one call's answers: for each, its fields but the number, `width` slots of
+// which the second, where the number stands, is empty. Every answer of the call refers to it:
+// a row answers many texts, and a registry's rows are many, so a row is a few slots here
+// rather than an object of its own.
+struct Table {
+    PyObject* names = nullptr;
+    std::size_t width = 0;
+    std::size_t rows = 0;
+    // The rows' slots in blocks that never move, so a table that grows copies nothing and
+    // takes no more memory from the system than it nearly fills: 1, 2, 4 ... rows, then
+    // kRowsInBlock rows a block. An answer remade alone has a table of one row.
+    std::vector<std::unique_ptr<PyObject*[]>> blocks;
+    // The numbers that are not digits enough to be packed, with their rows.
+    std::vector<std::pair<std::uint32_t, PyObject*>> odd;
+
+    static constexpr std::size_t kRowsInBlock = 1024;
+    static constexpr std::size_t kGrowingBlocks = 10;  // 1 + 2 + ... + 512 = kRowsInBlock - 1
+
+    static std::size_t firstRow(std::size_t block) {
+        return block < kGrowingBlocks ? (std::size_t{1} << block) - 1
+                                      : (block - kGrowingBlocks + 1) * kRowsInBlock - 1;
+    }
+    static std::size_t blockOf(std::size_t row) {
+        return row + 1 < kRowsInBlock ? static_cast<std::size_t>(std::bit_width(row + 1)) - 1
+                                      : kGrowingBlocks + (row + 1 - kRowsInBlock) / kRowsInBlock;
+    }
+
+    PyObject** slots(std::size_t row) const {
+        const std::size_t block = blockOf(row);
+        return blocks[block].get() + (row - firstRow(block)) * width;
+    }
+
+    // Room for one more row.
+    void grow() {
+        if (rows == firstRow(blocks.size())) {
+            const std::size_t size = firstRow(blocks.size() + 1) - rows;
+            blocks.push_back(std::make_unique<PyObject*[]>(size * width));
+        }
+    }
+
+    ~Table() {
+        for (std::size_t row = 0; row < rows; ++row) {
+            for (std::size_t i = 0; i < width; ++i) {
+                Py_XDECREF(slots(row)[i]);
+            }
+        }
+        for (const auto& [row, number] : odd) {
+            Py_DECREF(number);
+        }
+        Py_XDECREF(names);
+    }
+};
+
+struct TableObject {
+    PyObject_HEAD Table* table;
+};
+
+// number: bit 63 clear, the row's index above kRowShift, the count of the number's digits
+// above kCountShift and their value below; bit 63 set, the place in Table::odd below.
 struct AnswerObject {
-    PyObject_HEAD PyObject* row;
+    PyObject_HEAD PyObject* table;
     std::uint64_t number;
 };
 
-// Small enough for Python's allocator to give 32 bytes an answer; a str held takes the top
-// four bits of no user-space address.
-static_assert(sizeof(AnswerObject) == 32 && sizeof(void*) == 8);
+// Small enough for Python's allocator to give 32 bytes an answer.
+static_assert(sizeof(AnswerObject) == 32);
 
-constexpr int kCountShift = 60;
-constexpr std::uint64_t kHeld = 15;
-constexpr std::size_t kMostDigits = 14;
-constexpr std::uint64_t kBelowCount = (std::uint64_t{1} << kCountShift) - 1;
+constexpr std::uint64_t kOdd = std::uint64_t{1} << 63;
+constexpr int kCountShift = 34;
+constexpr int kRowShift = 38;
+constexpr std::size_t kMostDigits = 10;
+constexpr std::uint64_t kMostRows = std::uint64_t{1} << (63 - kRowShift);
+constexpr std::uint64_t kValueMask = (std::uint64_t{1} << kCountShift) - 1;
+static_assert(9'999'999'999 <= kValueMask);
+
+PyTypeObject tableType = {PyVarObject_HEAD_INIT(nullptr, 0)};
+
+Table& tableOf(PyObject* table) {
+    return *reinterpret_cast<TableObject*>(table)->table;
+}
+
+void tableDealloc(PyObject* self) {
+    delete reinterpret_cast<TableObject*>(self)->table;
+    PyObject_Free(self);
+}
 
 AnswerObject* as(PyObject* self) {
     return reinterpret_cast<AnswerObject*>(self);
 }
 
-PyObject* row(PyObject* self) {
-    return as(self)->row;
+Table& table(PyObject* self) {
+    return tableOf(as(self)->table);
 }
 
-PyObject* item(PyObject* row, Py_ssize_t i) {
-    return PyTuple_GET_ITEM(row, i);
+std::uint32_t row(PyObject* self) {
+    const std::uint64_t n = as(self)->number;
+    return static_cast<std::uint32_t>((n & kOdd) != 0 ? table(self).odd[n & ~kOdd].first
+                                                      : n >> kRowShift);
 }
 
 PyObject* names(PyObject* self) {
-    return item(row(self), 1);
+    return table(self).names;
 }
 
 Py_ssize_t count(PyObject* self) {
-    return PyTuple_GET_SIZE(row(self));
-}
-
-PyObject* heldNumber(PyObject* self) {
-    return (as(self)->number >> kCountShift) == kHeld
-               ? reinterpret_cast<PyObject*>(
-                     static_cast<std::uintptr_t>(as(self)->number & kBelowCount))
-               : nullptr;
+    return static_cast<Py_ssize_t>(table(self).width);
 }
 
 // The number as a str, new.
 PyObject* number(PyObject* self) {
-    if (PyObject* held = heldNumber(self)) {
-        return Py_NewRef(held);
+    const std::uint64_t n = as(self)->number;
+    if ((n & kOdd) != 0) {
+        return Py_NewRef(table(self).odd[n & ~kOdd].second);
     }
-    const auto digits = static_cast<Py_ssize_t>(as(self)->number >> kCountShift);
-    std::uint64_t value = as(self)->number & kBelowCount;
+    const auto digits = static_cast<Py_ssize_t>((n >> kCountShift) & 15);
+    std::uint64_t value = n & kValueMask;
     PyObject* text = PyUnicode_New(digits, 127);
     if (text == nullptr) {
         return nullptr;
@@ -71,12 +142,13 @@ PyObject* number(PyObject* self) {
 
 // Field `i` of the answer, new.
 PyObject* field(PyObject* self, Py_ssize_t i) {
-    return i == 1 ? number(self) : Py_NewRef(item(row(self), i));
+    return i == 1 ? number(self)
+                  : Py_NewRef(table(self).slots(row(self))[static_cast<std::size_t>(i)]);
 }
 
-// The number packed, where it is digits enough; nullopt otherwise.
-std::optional<std::uint64_t> packed(std::string_view digits) {
-    if (digits.size() > kMostDigits) {
+// The number packed with its row, where it is digits enough; nullopt otherwise.
+std::optional<std::uint64_t> packed(std::uint32_t row, std::string_view digits) {
+    if (digits.size() > kMostDigits || row >= kMostRows) {
         return std::nullopt;
     }
     std::uint64_t value = 0;
@@ -86,17 +158,11 @@ std::optional<std::uint64_t> packed(std::string_view digits) {
         }
         value = value * 10 + static_cast<std::uint64_t>(c - '0');
     }
-    return std::uint64_t{digits.size()} << kCountShift | value;
-}
-
-std::uint64_t held(PyObject* number) {
-    return kHeld << kCountShift |
-           static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(number));
+    return std::uint64_t{row} << kRowShift | std::uint64_t{digits.size()} << kCountShift | value;
 }
 
 void dealloc(PyObject* self) {
-    Py_XDECREF(heldNumber(self));
-    Py_XDECREF(row(self));
+    Py_DECREF(as(self)->table);
     PyObject_Free(self);
 }
 
@@ -275,6 +341,10 @@ PyTypeObject answerType = {PyVarObject_HEAD_INIT(nullptr, 0)};
 }  // namespace
 
 PyTypeObject* makeType() {
+    tableType.tp_name = "sotoskop._AnswerTable";
+    tableType.tp_basicsize = static_cast<Py_ssize_t>(sizeof(TableObject));
+    tableType.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION;
+    tableType.tp_dealloc = tableDealloc;
     answerType.tp_name = "sotoskop.Answer";
     answerType.tp_basicsize = static_cast<Py_ssize_t>(sizeof(AnswerObject));
     answerType.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION;
@@ -286,30 +356,44 @@ PyTypeObject* makeType() {
     answerType.tp_hash = hash;
     answerType.tp_methods = methods;
     answerType.tp_doc = kDoc;
-    return PyType_Ready(&answerType) < 0 ? nullptr : &answerType;
+    return PyType_Ready(&tableType) < 0 || PyType_Ready(&answerType) < 0 ? nullptr : &answerType;
 }
 
-PyObject* makeRow(PyObject* names, PyObject* verdict, PyObject* const* values) {
-    const Py_ssize_t n = PyTuple_GET_SIZE(names);
-    PyObject* row = PyTuple_New(n);
-    if (row == nullptr) {
+PyObject* makeTable(PyObject* names) {
+    TableObject* self = PyObject_New(TableObject, &tableType);
+    if (self == nullptr) {
         return nullptr;
     }
-    PyTuple_SET_ITEM(row, 0, Py_NewRef(verdict));
-    PyTuple_SET_ITEM(row, 1, Py_NewRef(names));
-    for (Py_ssize_t i = 2; i < n; ++i) {
-        PyTuple_SET_ITEM(row, i, Py_NewRef(values[i - 2]));
+    self->table = new (std::nothrow) Table;
+    if (self->table == nullptr) {
+        PyObject_Free(self);
+        return PyErr_NoMemory();
     }
-    PyObject_GC_UnTrack(row);
+    self->table->names = Py_NewRef(names);
+    self->table->width = static_cast<std::size_t>(PyTuple_GET_SIZE(names));
+    return reinterpret_cast<PyObject*>(self);
+}
+
+std::uint32_t addRow(PyObject* table, PyObject* verdict, PyObject* const* values) {
+    Table& t = tableOf(table);
+    t.grow();
+    const auto row = static_cast<std::uint32_t>(t.rows++);
+    PyObject** slots = t.slots(row);
+    slots[0] = Py_NewRef(verdict);
+    for (std::size_t i = 2; i < t.width; ++i) {
+        slots[i] = Py_NewRef(values[i - 2]);
+    }
     return row;
 }
 
-PyObject* make(PyTypeObject* type, PyObject* row, std::string_view digits, PyObject* number) {
+PyObject* make(PyTypeObject* type, PyObject* table, std::uint32_t row, std::string_view digits,
+               PyObject* number) {
     std::optional<std::uint64_t> inside;
     if (number == nullptr) {
-        inside = packed(digits);
+        inside = packed(row, digits);
     } else if (PyUnicode_IS_ASCII(number)) {
-        inside = packed(std::string_view(static_cast<const char*>(PyUnicode_DATA(number)),
+        inside =
+            packed(row, std::string_view(static_cast<const char*>(PyUnicode_DATA(number)),
                                          static_cast<std::size_t>(PyUnicode_GET_LENGTH(number))));
     }
     if (!inside) {
@@ -322,16 +406,15 @@ PyObject* make(PyTypeObject* type, PyObject* row, std::string_view digits, PyObj
                 return nullptr;
             }
         }
-        inside = held(number);
+        Table& t = tableOf(table);
+        inside = kOdd | t.odd.size();
+        t.odd.emplace_back(row, number);
     }
     AnswerObject* self = PyObject_New(AnswerObject, type);
     if (self == nullptr) {
-        if ((*inside >> kCountShift) == kHeld) {
-            Py_DECREF(number);
-        }
         return nullptr;
     }
-    self->row = Py_NewRef(row);
+    self->table = Py_NewRef(table);
     self->number = *inside;
     return reinterpret_cast<PyObject*>(self);
 }

@@ -37,6 +37,7 @@ std::uint32_t BatchAnswers::listOfRow(std::size_t row, const Answer& answer) {
             for (std::size_t i = 0; i < m_columns; ++i) {
                 m_lists.push_back(i < answer.values.size() ? answer.values[i] : std::string_view());
             }
+            m_lasting.push_back(true);
         } else {
             writeKey(answer.values);
             list = kept(m_rowKeys.emplace_back(m_key));
@@ -73,5 +74,6 @@ std::uint32_t BatchAnswers::kept(const std::string& key) {
         m_lists.push_back(std::string_view(key).substr(offset, size));
         offset += size;
     }
+    m_lasting.push_back(false);
     return id;
 }

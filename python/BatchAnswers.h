@@ -42,6 +42,9 @@ class BatchAnswers {
         return std::span(m_lists).subspan(id * m_columns, m_columns);
     }
     std::size_t lists() const { return m_lists.size() / m_columns; }
+    // Whether list `id`'s texts last as long as the source (Answer::lasting): texts kept once
+    // there are then told apart by where they are, without reading them.
+    bool lasting(std::uint32_t id) const { return m_lasting[id]; }
 
   private:
     std::uint32_t listOfRow(std::size_t row, const Answer& answer);
@@ -61,6 +64,7 @@ class BatchAnswers {
     std::unordered_map<std::string, std::uint32_t> m_ids;
     std::deque<std::string> m_rowKeys;
     std::vector<std::string_view> m_lists;
+    std::vector<bool> m_lasting;
     std::string m_key;
     // The list of each row that has answered, or kNone: a found answer's values follow from
     // its row, so most lists are known without a look at their texts.

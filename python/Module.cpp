@@ -94,6 +94,9 @@ class ValueObjects {
         for (auto& [text, object] : m_texts) {
             Py_DECREF(object);
         }
+        for (auto& [place, object] : m_kept) {
+            Py_DECREF(object);
+        }
     }
     ValueObjects(const ValueObjects&) = delete;
     ValueObjects& operator=(const ValueObjects&) = delete;
@@ -107,8 +110,9 @@ class ValueObjects {
         PyObject** objects = m_objects.data() + std::size_t{id} * m_columns;
         if (!m_made[id]) {
             const std::span<const std::string_view> values = batch.values(id);
+            const bool lasting = batch.lasting(id);
             for (std::size_t i = 0; i < m_columns; ++i) {
-                objects[i] = text(values[i]);
+                objects[i] = lasting ? keptText(values[i]) : text(values[i]);
             }
             m_made[id] = true;
         }
@@ -125,44 +129,65 @@ class ValueObjects {
         return at->second;
     }
 
+    // A text that lasts as long as the source, where a text found again is mostly the same
+    // one: a registry's texts are kept once each, and a long territory costs less to find by
+    // where it is than by what it says.
+    PyObject* keptText(std::string_view value) {
+        auto [at, added] = m_kept.try_emplace(Place{value.data(), value.size()}, nullptr);
+        if (added) {
+            at->second = Py_NewRef(text(value));
+        }
+        return at->second;
+    }
+
+    struct Place {
+        const char* data;
+        std::size_t size;
+        bool operator==(const Place&) const = default;
+    };
+    struct PlaceHash {
+        std::size_t operator()(const Place& p) const {
+            return std::hash<const char*>()(p.data) ^ p.size;
+        }
+    };
+
     std::size_t m_columns;
     std::vector<bool> m_made;
     std::vector<PyObject*> m_objects;
     std::unordered_map<std::string_view, PyObject*> m_texts;
+    std::unordered_map<Place, PyObject*, PlaceHash> m_kept;
 };
 
-// The rows of one call's answers (their fields but the number), each made when first
-// answered: one for each verdict and list of values, shared by every answer that has them.
+// The rows of one call's answers (their fields but the number), each added to the call's
+// table when first answered: one for each verdict and list of values.
 class AnswerRows {
   public:
-    AnswerRows(PyObject* names, std::size_t columns) : m_names(names), m_objects(columns) {}
-    ~AnswerRows() {
-        for (PyObject* row : m_rows) {
-            Py_XDECREF(row);
-        }
-    }
-    AnswerRows(const AnswerRows&) = delete;
-    AnswerRows& operator=(const AnswerRows&) = delete;
+    AnswerRows(PyObject* names, std::size_t columns)
+        : m_table(py::reinterpret_steal<py::object>(checked(answer_object::makeTable(names)))),
+          m_objects(columns) {}
 
-    // Borrowed.
-    PyObject* row(const BatchAnswers& batch, const BatchAnswers::Entry& entry) {
+    PyObject* table() const { return m_table.ptr(); }
+
+    std::uint32_t row(const BatchAnswers& batch, const BatchAnswers::Entry& entry) {
         const std::size_t verdicts = shared->verdicts.size();
         const std::size_t at =
             std::size_t{entry.values} * verdicts + static_cast<std::size_t>(entry.verdict);
         if (m_rows.size() <= at) {
-            m_rows.resize(batch.lists() * verdicts, nullptr);
+            m_rows.resize(batch.lists() * verdicts, kNone);
         }
-        if (m_rows[at] == nullptr) {
-            m_rows[at] = checked(answer_object::makeRow(m_names, verdictText(entry.verdict),
-                                                        m_objects.list(batch, entry.values)));
+        if (m_rows[at] == kNone) {
+            m_rows[at] = answer_object::addRow(m_table.ptr(), verdictText(entry.verdict),
+                                               m_objects.list(batch, entry.values));
         }
         return m_rows[at];
     }
 
   private:
-    PyObject* m_names;
+    static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+
+    py::object m_table;
     ValueObjects m_objects;
-    std::vector<PyObject*> m_rows;
+    std::vector<std::uint32_t> m_rows;
 };
 
 // The items of a sequence or any iterable, held where no other thread can change them while
@@ -203,7 +228,9 @@ class Source {
         const std::size_t values = m_shared.source().columns().size();
         std::vector<PyObject*> fields;
         fields.reserve(values);
-        py::object row;
+        const py::object table =
+            py::reinterpret_steal<py::object>(checked(answer_object::makeTable(m_names.ptr())));
+        std::uint32_t row = 0;
         std::string number;
         {
             const SharedSource::Borrowed answerer = m_shared.borrow();
@@ -219,8 +246,8 @@ class Source {
                     fields.push_back(i < answer.values.size() ? textObject(answer.values[i])
                                                               : Py_NewRef(shared->empty));
                 }
-                row = py::reinterpret_steal<py::object>(checked(answer_object::makeRow(
-                    m_names.ptr(), verdictText(answer.verdict), fields.data())));
+                row =
+                    answer_object::addRow(table.ptr(), verdictText(answer.verdict), fields.data());
             } catch (...) {
                 for (PyObject* field : fields) {
                     Py_DECREF(field);
@@ -232,7 +259,7 @@ class Source {
             }
         }
         return py::reinterpret_steal<py::object>(
-            checked(answer_object::make(shared->answerType, row.ptr(), number)));
+            checked(answer_object::make(shared->answerType, table.ptr(), row, number)));
     }
 
     py::list lookupMany(py::handle texts) const {
@@ -246,8 +273,8 @@ class Source {
             for (const BatchAnswers::Entry& entry : batch.entries()) {
                 PyList_SET_ITEM(
                     answers.ptr(), static_cast<Py_ssize_t>(at++),
-                    checked(answer_object::make(shared->answerType, rows.row(batch, entry),
-                                                batch.number(entry))));
+                    checked(answer_object::make(shared->answerType, rows.table(),
+                                                rows.row(batch, entry), batch.number(entry))));
             }
         });
         return answers;
@@ -476,10 +503,12 @@ py::object remadeAnswer(const py::tuple& names, const py::tuple& values) {
         PyUnicode_InternInPlace(&name);
         PyTuple_SET_ITEM(interned.ptr(), static_cast<Py_ssize_t>(i), name);
     }
-    const py::object row = py::reinterpret_steal<py::object>(checked(answer_object::makeRow(
-        interned.ptr(), values[0].ptr(), &PySequence_Fast_ITEMS(values.ptr())[2])));
+    const py::object table =
+        py::reinterpret_steal<py::object>(checked(answer_object::makeTable(interned.ptr())));
+    const std::uint32_t row = answer_object::addRow(table.ptr(), values[0].ptr(),
+                                                    &PySequence_Fast_ITEMS(values.ptr())[2]);
     return py::reinterpret_steal<py::object>(
-        checked(answer_object::make(shared->answerType, row.ptr(), {}, values[1].ptr())));
+        checked(answer_object::make(shared->answerType, table.ptr(), row, {}, values[1].ptr())));
 }
 
 // A new exception class, `base`'s or Exception's, kept as the module's attribute `name`.

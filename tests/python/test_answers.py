@@ -118,3 +118,18 @@ def test_a_remade_answer_keeps_its_number_as_it_was(registry, number):
     again = sotoskop._answer(tuple(values), tuple(values.values()))
     assert again.number == number and again.as_dict() == values
     assert again == pickle.loads(pickle.dumps(again))
+
+
+def test_answers_from_thousands_of_rows_keep_each_its_own(tmp_path):
+    rows = 5000
+    path = tmp_path / "DEF-9xx.csv"
+    path.write_text("АВС/ DEF;От;До;Емкость;Оператор;Регион\n" + "".join(
+        f"916;{n:07d};{n:07d};1;Оператор {n};Регион {n % 7}\n" for n in range(rows)),
+        encoding="utf-8")
+    registry = sotoskop.Registry(str(path))
+    texts = [f"916{n:07d}" for n in reversed(range(rows))] + ["abc"]
+    answers = registry.lookup_many(texts)
+    want = [(f"916{n:07d}", f"Оператор {n}", f"Регион {n % 7}") for n in reversed(range(rows))]
+    assert [(a.number, a.operator, a.region) for a in answers[:-1]] == want
+    assert answers[-1].verdict == "NoNumber" and answers[-1].operator == ""
+    assert pickle.loads(pickle.dumps(answers)) == answers
