@@ -7,8 +7,12 @@
     answers.groupby("operator").size().compute()
 
 The registry files are read once, where this is called; the source travels to the
-workers with the tasks, pickled with the files' bytes, so no worker needs the files.
+workers, pickled with the files' bytes, so no worker needs the files. With a distributed
+client, a source is sent to the cluster once and kept there while the source lives, so later
+lookups with it start at once.
 """
+
+import weakref
 
 import dask
 import pandas
@@ -16,6 +20,9 @@ import pandas
 from . import Directory, Registry, lookup_frame
 
 __all__ = ["lookup"]
+
+# Each source's data on each client's cluster, while the source lives.
+_sent = weakref.WeakKeyDictionary()
 
 
 def lookup(texts, registry=None, *, source=None):
@@ -34,7 +41,31 @@ def lookup(texts, registry=None, *, source=None):
     # Dask's empty stand-in for the texts gives the index's type.
     empty = pandas.Series([], dtype=object, index=texts._meta.index)
     meta = lookup_frame(empty, source)
-    # One task holds the source, which each worker then fetches once, rather than a copy in
-    # every partition's task. Not tokenized: that would read all of it for a name.
-    held = dask.delayed(source, pure=False)
-    return texts.map_partitions(lookup_frame, held, meta=meta)
+    return texts.map_partitions(lookup_frame, _held(source), meta=meta)
+
+
+def _held(source):
+    """The source as the tasks take it: one piece of data that each worker fetches once,
+    rather than a copy in every partition's task."""
+    client = _client()
+    if client is None:
+        # Not tokenized: that would read all of it for a name.
+        return dask.delayed(source, pure=False)
+    sent = _sent.setdefault(source, {})
+    future = sent.get(client.id)
+    if future is None or future.status != "finished":
+        future = client.scatter(source, hash=False)
+        sent[client.id] = future
+    return future
+
+
+def _client():
+    try:
+        from distributed import get_client
+    except ImportError:
+        return None
+    try:
+        client = get_client()
+    except ValueError:
+        return None
+    return client if client.status == "running" else None

@@ -31,6 +31,17 @@ def test_two_worker_processes_answer_two_million_texts_as_the_tool(tool, plan):
         # The texts come back too, for the tool; they are made once for both.
         whole, got = client.gather(client.compute([texts, answers]))
         assert len(client.scheduler_info()["workers"]) == 2
+
+        # A source of our own goes to the cluster once, however many lookups use it.
+        def sources():
+            return {key for keys in client.has_what().values() for key in keys
+                    if key.startswith("Registry-")}
+        before = sources()
+        source = sotoskop.Registry(paths)
+        first = sotoskop.dask.lookup(texts.partitions[:1], source=source).compute()
+        second = sotoskop.dask.lookup(texts.partitions[:1], source=source).compute()
+        assert second.equals(first) and first.equals(got.iloc[:PART])
+        assert len(sources() - before) == 1
     assert cluster.status.name == "closed"
     assert len(whole) == PARTS * PART
     assert got.index.equals(pandas.RangeIndex(PARTS * PART))
