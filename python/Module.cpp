@@ -81,6 +81,17 @@ PyObject* verdictText(directory::Verdict verdict) {
     return shared->verdicts[static_cast<std::size_t>(verdict)];
 }
 
+// The number as a str: the text itself where the text is the number and nothing more, as
+// lists of bare numbers hold, rather than a copy of it.
+PyObject* numberObject(PyObject* text, std::string_view digits) {
+    if (!digits.empty() && PyUnicode_CheckExact(text) && PyUnicode_IS_COMPACT_ASCII(text) &&
+        static_cast<std::size_t>(PyUnicode_GET_LENGTH(text)) == digits.size() &&
+        std::string_view(static_cast<const char*>(PyUnicode_DATA(text)), digits.size()) == digits) {
+        return Py_NewRef(text);
+    }
+    return digitsObject(digits);
+}
+
 PyObject* verdictObject(directory::Verdict verdict) {
     return Py_NewRef(verdictText(verdict));
 }
@@ -296,11 +307,12 @@ class Source {
         text::placePagesNow(cells, bytes);
         BatchAnswers batch = newBatch();
         ValueObjects objects(width - 2);
+        PyObject* const* given = PySequence_Fast_ITEMS(items.ptr());
         answerAll(items, batch, [&](std::size_t first) {
             std::size_t at = first;
             for (const BatchAnswers::Entry& entry : batch.entries()) {
                 cells[at] = verdictObject(entry.verdict);
-                cells[count + at] = digitsObject(batch.number(entry));
+                cells[count + at] = numberObject(given[at], batch.number(entry));
                 PyObject* const* values = objects.list(batch, entry.values);
                 for (std::size_t i = 2; i < width; ++i) {
                     cells[i * count + at] = Py_NewRef(values[i - 2]);
