@@ -1,7 +1,8 @@
 """Figures of the Python module, each printed as one line of JSON for scripts/bench.
 
-    python_bench.py rates TEXTS REGISTRY       lookup_many and lookup_frame over the texts,
-                                               from the registry and the built-in directory
+    python_bench.py rates TEXTS REGISTRY TOOL  lookup_many and lookup_frame over the texts,
+                                               from the registry and the built-in directory,
+                                               in turn with the lookup tool over them
     python_bench.py phonenumbers COUNT FILE... the module against phonenumbers on the same
                                                numbers, drawn from the registry files' blocks
     python_bench.py dask REGISTRY PART...      Dask with one worker process, then two, over
@@ -41,17 +42,32 @@ def read_lines(path):
         return f.read().split("\n")[:-1]
 
 
-def rates(texts_path, registry_path):
+def rates(texts_path, registry_path, tool):
+    """The module's calls and the tool over the same texts, in turn, so that both see the
+    machine's slow and fast minutes alike."""
+    import subprocess
+
     texts = read_lines(texts_path)
     figures = {"texts": len(texts)}
     with warnings.catch_warnings():
         warnings.simplefilter("ignore", sotoskop.RegistryWarning)
-        sources = {"registry": sotoskop.Registry(registry_path),
-                   "directory": sotoskop.Directory()}
-    for name, source in sources.items():
-        figures[f"lookup_many_{name}"] = median_seconds(lambda s=source: s.lookup_many(texts))
-        figures[f"lookup_frame_{name}"] = median_seconds(
-            lambda s=source: sotoskop.lookup_frame(texts, s))
+        sources = {"registry": (sotoskop.Registry(registry_path), ["--registry", registry_path]),
+                   "directory": (sotoskop.Directory(), [])}
+
+    def run_tool(args):
+        with open(texts_path, "rb") as given:
+            subprocess.run([tool, *args], stdin=given, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, check=True)
+
+    for name, (source, args) in sources.items():
+        calls = {f"tool_{name}": lambda a=args: run_tool(a),
+                 f"lookup_many_{name}": lambda s=source: s.lookup_many(texts),
+                 f"lookup_frame_{name}": lambda s=source: sotoskop.lookup_frame(texts, s)}
+        times = {key: [] for key in calls}
+        for _ in range(RUNS):
+            for key, call in calls.items():
+                times[key].append(median_seconds(call, runs=1))
+        figures.update({key: statistics.median(t) for key, t in times.items()})
     return figures
 
 
