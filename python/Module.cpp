@@ -292,7 +292,7 @@ class Source {
     }
 
     // The answers as columns: an array of objects, one row per column, one column per text.
-    py::array frameColumns(py::handle texts) const {
+    py::array frameColumns(py::handle texts, py::handle missing) const {
         const py::object items = heldItems(texts);
         const auto count = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(items.ptr()));
         const std::size_t width = static_cast<std::size_t>(PyTuple_GET_SIZE(m_names.ptr()));
@@ -308,18 +308,21 @@ class Source {
         BatchAnswers batch = newBatch();
         ValueObjects objects(width - 2);
         PyObject* const* given = PySequence_Fast_ITEMS(items.ptr());
-        answerAll(items, batch, [&](std::size_t first) {
-            std::size_t at = first;
-            for (const BatchAnswers::Entry& entry : batch.entries()) {
-                cells[at] = verdictObject(entry.verdict);
-                cells[count + at] = numberObject(given[at], batch.number(entry));
-                PyObject* const* values = objects.list(batch, entry.values);
-                for (std::size_t i = 2; i < width; ++i) {
-                    cells[i * count + at] = Py_NewRef(values[i - 2]);
+        answerAll(
+            items, batch,
+            [&](std::size_t first) {
+                std::size_t at = first;
+                for (const BatchAnswers::Entry& entry : batch.entries()) {
+                    cells[at] = verdictObject(entry.verdict);
+                    cells[count + at] = numberObject(given[at], batch.number(entry));
+                    PyObject* const* values = objects.list(batch, entry.values);
+                    for (std::size_t i = 2; i < width; ++i) {
+                        cells[i * count + at] = Py_NewRef(values[i - 2]);
+                    }
+                    ++at;
                 }
-                ++at;
-            }
-        });
+            },
+            missing.is_none() ? nullptr : missing.ptr());
         return columns;
     }
 
@@ -333,14 +336,16 @@ class Source {
 
     // Every item answered a block at a time into `batch`: read with the lock, answered
     // without it, then handed to take(place of the block's first item) with the lock again.
+    // `missing`, where not null, is read as an empty text.
     template <typename Take>
-    void answerAll(const py::object& items, BatchAnswers& batch, Take&& take) const {
+    void answerAll(const py::object& items, BatchAnswers& batch, Take&& take,
+                   PyObject* missing = nullptr) const {
         PyObject* const* all = PySequence_Fast_ITEMS(items.ptr());
         const auto count = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(items.ptr()));
         TextViews views;
         const SharedSource::Borrowed answerer = m_shared.borrow();
         for (std::size_t first = 0; first < count; first += kBlock) {
-            if (!views.read({all + first, std::min(kBlock, count - first)}, first)) {
+            if (!views.read({all + first, std::min(kBlock, count - first)}, first, missing)) {
                 thrown();
             }
             batch.clearEntries();
@@ -572,7 +577,8 @@ PYBIND11_MODULE(_sotoskop, m) {
              "The answers to many texts (any iterable of str or bytes; None and NaN count as "
              "empty texts), as a list of Answer, in order. The interpreter lock is let go "
              "while they are answered.")
-        .def("_frame_columns", &Source::frameColumns, py::arg("texts"))
+        .def("_frame_columns", &Source::frameColumns, py::arg("texts"),
+             py::arg("missing") = py::none())
         .def_property_readonly("columns", &Source::columns,
                                "The names of the answers' fields, as CSV's header names them.")
         .def_property_readonly("rows", &Source::rows, "How many rows the answers come from.");

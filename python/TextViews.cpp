@@ -28,7 +28,7 @@ void TextViews::clear() {
     m_encoded.clear();
 }
 
-bool TextViews::read(std::span<PyObject* const> items, std::size_t first) {
+bool TextViews::read(std::span<PyObject* const> items, std::size_t first, PyObject* missing) {
     clear();
     m_views.reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -49,7 +49,7 @@ bool TextViews::read(std::span<PyObject* const> items, std::size_t first) {
         if (PyBytes_Check(item)) {
             m_views.emplace_back(PyBytes_AS_STRING(item),
                                  static_cast<std::size_t>(PyBytes_GET_SIZE(item)));
-        } else if (item == Py_None ||
+        } else if (item == Py_None || (missing != nullptr && item == missing) ||
                    (PyFloat_Check(item) && std::isnan(PyFloat_AS_DOUBLE(item)))) {
             m_views.emplace_back();
         } else {

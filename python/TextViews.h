@@ -11,7 +11,8 @@
 // and valid while the objects and this live: bytes as they are; str as UTF-8, where a lone
 // surrogate that stands for an undecodable byte (as os and sys give them) is that byte again
 // and any other is written as UTF-8 would write its code point, so no str fails to be
-// answered; None and NaN, pandas' missing values, as empty texts.
+// answered; None and NaN, pandas' missing values, as empty texts, and any other object the
+// caller names as missing (pandas.NA).
 class TextViews {
   public:
     TextViews() = default;
@@ -21,8 +22,8 @@ class TextViews {
 
     // Reads the items, after dropping what was read before. False, with TypeError set, at an
     // item of another type; `first` is the first item's place in the whole input, for the
-    // message.
-    bool read(std::span<PyObject* const> items, std::size_t first);
+    // message. `missing`, where not null, is one more object read as an empty text.
+    bool read(std::span<PyObject* const> items, std::size_t first, PyObject* missing = nullptr);
     std::span<const std::string_view> views() const { return m_views; }
 
   private:

@@ -51,8 +51,9 @@ def lookup_frame(texts, source):
     index = None
     if isinstance(texts, pandas.Series):
         index = texts.index
-        texts = texts.to_numpy(dtype=object, na_value=None)
-    columns = source._frame_columns(texts)
+        # The Series' own objects where it holds objects, not a copy with NA replaced.
+        texts = texts.to_numpy(dtype=object)
+    columns = source._frame_columns(texts, pandas.NA)
     return pandas.DataFrame(
         columns.T, index=index, columns=list(source.columns), dtype=object, copy=False
     )

@@ -66,6 +66,8 @@ def test_a_frame_keeps_the_series_index_and_answers_missing_values_as_empty_text
     strings = pandas.Series(["9161234567", None], dtype="string")
     assert list(sotoskop.lookup_frame(strings, registry).verdict) == [
         registry.lookup("9161234567").verdict, "NoNumber"]
+    assert list(sotoskop.lookup_frame(["9161234567", pandas.NA], registry).verdict) == [
+        registry.lookup("9161234567").verdict, "NoNumber"]
 
 
 def test_an_empty_input_gives_an_empty_frame_with_the_columns(directory):
