@@ -105,9 +105,6 @@ class ValueObjects {
         for (auto& [text, object] : m_texts) {
             Py_DECREF(object);
         }
-        for (auto& [place, object] : m_kept) {
-            Py_DECREF(object);
-        }
     }
     ValueObjects(const ValueObjects&) = delete;
     ValueObjects& operator=(const ValueObjects&) = delete;
@@ -142,11 +139,11 @@ class ValueObjects {
 
     // A text that lasts as long as the source, where a text found again is mostly the same
     // one: a registry's texts are kept once each, and a long territory costs less to find by
-    // where it is than by what it says.
+    // where it is than by what it says. Borrowed from m_texts, which owns every object.
     PyObject* keptText(std::string_view value) {
         auto [at, added] = m_kept.try_emplace(Place{value.data(), value.size()}, nullptr);
         if (added) {
-            at->second = Py_NewRef(text(value));
+            at->second = text(value);
         }
         return at->second;
     }
