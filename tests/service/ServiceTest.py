@@ -1097,10 +1097,14 @@ class ServiceTest(unittest.TestCase):
         writer = threading.Thread(target=rewrite, daemon=True)
         writer.start()
         try:
-            for k in range(1, 31):
+            # Which reload meets the file half written is up to the scheduler: on a busy
+            # machine the first thirty may all meet it cut to nothing.
+            for k in range(1, 201):
                 server.signal(signal.SIGHUP)
                 server.wait_stderr(OUTCOME, count=k)
                 self.assertIsNone(server.process.poll())
+                if k >= 30 and "changed while it was read" in server.stderr():
+                    break
         finally:
             stop.set()
             writer.join(WAIT)
