@@ -14,7 +14,7 @@ RangeIndex::RangeIndex(std::span<const Bounds> rows) {
         bool begins;
         int row;
     };
-    std::vector<Edge> edges;
+    Table<Edge> edges;
     edges.reserve(2 * rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const int row = static_cast<int>(i);
@@ -52,6 +52,8 @@ RangeIndex::RangeIndex(std::span<const Bounds> rows) {
     // first of them in row order wins. Closed rows leave the heap only when they reach its top.
     std::priority_queue<int, std::vector<int>, std::greater<>> open;
     std::vector<bool> closed(rows.size());
+    m_runStarts.reserve(edges.size() + 1);
+    m_runRows.reserve(edges.size() + 1);
     m_runStarts.push_back(0);
     m_runRows.push_back(-1);
     for (std::size_t i = 0; i < edges.size();) {

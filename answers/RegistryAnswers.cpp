@@ -1,6 +1,7 @@
 #include "RegistryAnswers.h"
 
 #include <algorithm>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -88,8 +89,23 @@ class RegistryAnswers::Reader final : public Answerer {
 };
 
 RegistryAnswers::RegistryAnswers(std::shared_ptr<const registry::Registry> registry)
-    : m_registry(std::move(registry)), m_index(rowBounds(m_registry->rows())) {
-    const std::vector<registry::Row>& rows = m_registry->rows();
+    : m_registry(std::move(registry)), m_index(indexReadingZones()) {}
+
+RangeIndex RegistryAnswers::indexReadingZones() {
+    // Each is a pass over every row: side by side they take half the time on a large registry,
+    // where it is most of what is left of the load once the files are read.
+    constexpr std::size_t kWorthAThread = 20000;
+    std::jthread zones;
+    if (m_registry->rows().size() >= kWorthAThread) {
+        zones = std::jthread([this] { readZones(); });
+    } else {
+        readZones();
+    }
+    return RangeIndex(rowBounds(m_registry->rows()));
+}
+
+void RegistryAnswers::readZones() {
+    const registry::Rows& rows = m_registry->rows();
     m_zones.reserve(rows.size());
     // Texts are kept once each, so a region and territory pair is known by where its texts
     // lie; each pair is read once however many rows share it.
@@ -120,8 +136,9 @@ std::span<const std::string_view> RegistryAnswers::columns() const {
     return kRegistryColumns;
 }
 
-std::vector<RangeIndex::Bounds> rowBounds(const std::vector<registry::Row>& rows) {
-    std::vector<RangeIndex::Bounds> bounds;
+std::vector<RangeIndex::Bounds, text::LargePageAllocator<RangeIndex::Bounds>> rowBounds(
+    const registry::Rows& rows) {
+    std::vector<RangeIndex::Bounds, text::LargePageAllocator<RangeIndex::Bounds>> bounds;
     bounds.reserve(rows.size());
     for (const registry::Row& row : rows) {
         bounds.push_back({numberOf(row.from), numberOf(row.to) + 1});

@@ -36,15 +36,20 @@ class RegistryAnswers final : public AnswerSource {
   private:
     class Reader;
 
+    // The index of the rows, built while another thread reads their zones and coverage.
+    RangeIndex indexReadingZones();
+    void readZones();
+
     std::shared_ptr<const registry::Registry> m_registry;
-    RangeIndex m_index;
     // Per row: the zone of its region, or empty.
-    std::vector<std::string_view> m_zones;
+    std::vector<std::string_view, text::LargePageAllocator<std::string_view>> m_zones;
     Coverage m_coverage;
+    RangeIndex m_index;
 };
 
 // The bounds of registry rows, as national numbers.
-std::vector<RangeIndex::Bounds> rowBounds(const std::vector<registry::Row>& rows);
+std::vector<RangeIndex::Bounds, text::LargePageAllocator<RangeIndex::Bounds>> rowBounds(
+    const registry::Rows& rows);
 
 // "16629 rows: 16629 mobile, 0 geographic, 0 freephone, 0 non-geographic; 12 without a single
 // time zone".

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     auto registry = std::make_shared<registry::Registry>();
     const registry::FileReport report = registry->read(bytes);
-    const std::vector<registry::Row>& rows = registry->rows();
+    const registry::Rows& rows = registry->rows();
 
     require((report.outcome == registry::Outcome::Loaded) == (report.loaded > 0),
             "loaded exactly when a row was read");

@@ -45,6 +45,13 @@ int finish(std::ostream& out, const DescriptorOutput& output, std::string_view w
     return kFailed;
 }
 
+// Kept until the process ends, which gives all its memory back at once: freeing a registry's
+// hundreds of thousands of rows and texts one by one would only delay the exit.
+void keepUntilExit(std::shared_ptr<const AnswerSource> source) {
+    static auto* const kept = new std::vector<std::shared_ptr<const AnswerSource>>();
+    kept->push_back(std::move(source));
+}
+
 int lookUp(const LookupCommand& command, const Log& log) {
     std::shared_ptr<const AnswerSource> source;
     if (command.registryFiles.empty()) {
@@ -55,6 +62,7 @@ int lookUp(const LookupCommand& command, const Log& log) {
             return kUsageOrFiles;
         }
         source = std::move(loaded->answers);
+        keepUntilExit(source);
     }
     const std::unique_ptr<Answerer> answerer = source->answerer(command.format);
     DescriptorOutput output(STDOUT_FILENO);

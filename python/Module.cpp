@@ -438,8 +438,8 @@ class RegistrySource : public Source {
     py::tuple state() const {
         py::list files;
         for (const registry::FileContents& file : m_contents) {
-            files.append(
-                py::make_tuple(py::bytes(file.path), file.modified, py::bytes(file.bytes.bytes)));
+            files.append(py::make_tuple(py::bytes(file.path), file.modified,
+                                        py::bytes(std::string_view(file.bytes.bytes))));
         }
         return py::make_tuple(kStateVersion, py::tuple(files));
     }
@@ -454,7 +454,7 @@ class RegistrySource : public Source {
             registry::FileContents kept;
             kept.path = fields[0].cast<std::string>();
             kept.modified = fields[1].cast<std::int64_t>();
-            kept.bytes.bytes = fields[2].cast<std::string>();
+            kept.bytes.bytes = text::ByteBuffer(fields[2].cast<std::string_view>());
             contents.push_back(std::move(kept));
         }
         std::optional<Result<LoadedRegistry>> loaded;

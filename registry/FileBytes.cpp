@@ -46,7 +46,6 @@ FileBytes readFileBytes(const std::string& path, Streams streams) {
         file.outcome = outcome;
         file.error = std::move(error);
         file.bytes.clear();
-        file.bytes.shrink_to_fit();
         return std::move(file);
     };
     // Without waiting: a pipe with no writer yet would otherwise hold the open for ever.
@@ -83,7 +82,6 @@ FileBytes readFileBytes(const std::string& path, Streams streams) {
         // A block more than the file, for the read that finds its end: so the bytes are never
         // moved.
         file.bytes.reserve(static_cast<std::size_t>(before.st_size) + kBlock);
-        text::adviseLargePages(file.bytes.data(), file.bytes.capacity());
     }
     std::size_t lineStart = 0;
     std::size_t lines = 1;
@@ -106,7 +104,7 @@ FileBytes readFileBytes(const std::string& path, Streams streams) {
         if (n == 0) {
             break;
         }
-        const std::string_view block = std::string_view(file.bytes).substr(at);
+        const std::string_view block = file.bytes.view().substr(at);
         if (block.find('\0') != std::string_view::npos) {
             return refuse(Outcome::NotText, "not a text file");
         }

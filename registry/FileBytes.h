@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "ByteBuffer.h"
+
 #include "Registry.h"
 
 namespace registry {
@@ -14,7 +16,7 @@ namespace registry {
 // reading a pipe waits for its writer as any reader of a pipe does; or they are refused, where
 // nothing may wait.
 struct FileBytes {
-    std::string bytes;
+    text::ByteBuffer bytes;
     // Loaded when the bytes are whole; else why they are not, as a FileReport says it.
     Outcome outcome = Outcome::Loaded;
     std::string error;

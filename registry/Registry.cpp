@@ -391,9 +391,8 @@ FileReport Registry::read(std::string_view bytes) {
 
 void Registry::reserveRows(std::size_t count) {
     if (count > m_rows.capacity()) {
-        std::vector<Row> placed;
+        Rows placed;
         placed.reserve(std::max(count, 2 * m_rows.capacity()));  // still amortised when small
-        text::adviseLargePages(placed.data(), placed.capacity() * sizeof(Row));
         placed.insert(placed.end(), std::make_move_iterator(m_rows.begin()),
                       std::make_move_iterator(m_rows.end()));
         m_rows = std::move(placed);
@@ -426,7 +425,7 @@ FileReport Registry::read(const FileBytes& file) {
         report.error = file.error;
         return report;
     }
-    return read(std::string_view(file.bytes));
+    return read(file.bytes.view());
 }
 
 }  // namespace registry

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "LargePages.h"
 #include "TextPool.h"
 
 namespace registry {
@@ -25,6 +26,9 @@ struct Row {
 
     friend bool operator==(const Row&, const Row&) = default;
 };
+
+// The rows of a registry: a whole plan's are some twenty megabytes.
+using Rows = std::vector<Row, text::LargePageAllocator<Row>>;
 
 // A record that was skipped or read with a remark, by the physical line (from 1) on which it
 // starts.
@@ -81,10 +85,10 @@ class Registry {
     // once.
     void reserveRows(std::size_t count);
 
-    const std::vector<Row>& rows() const { return m_rows; }
+    const Rows& rows() const { return m_rows; }
 
   private:
-    std::vector<Row> m_rows;
+    Rows m_rows;
     text::TextPool m_texts;
     // The texts of registries appended.
     std::vector<text::TextPool> m_appended;

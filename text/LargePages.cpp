@@ -42,4 +42,36 @@ void placePagesNow([[maybe_unused]] const void* data, [[maybe_unused]] std::size
 #endif
 }
 
+namespace {
+
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
+}  // namespace
+
+void* takeLargePages(std::size_t& size) {
+    size = (size + kLargePage - 1) & ~(kLargePage - 1);
+    // A large page more than needed, so that a stretch of whole ones lies within; the rest is
+    // given back at once.
+    void* mapped = ::mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
+        return nullptr;
+    }
+    const auto begin = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
+    if (first > begin) {
+        ::munmap(mapped, first - begin);
+    }
+    if (const std::uintptr_t end = begin + size + kLargePage; end > first + size) {
+        ::munmap(reinterpret_cast<void*>(first + size), end - first - size);
+    }
+    adviseLargePages(reinterpret_cast<void*>(first), size);
+    return reinterpret_cast<void*>(first);
+}
+
+void giveBackLargePages(void* data, std::size_t size) {
+    size = (size + kLargePage - 1) & ~(kLargePage - 1);
+    ::munmap(data, size);
+}
+
 }  // namespace text

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 namespace text {
 
@@ -14,5 +15,52 @@ void adviseLargePages(const void* data, std::size_t size);
 // than a fault at a time as it is written: after adviseLargePages, so that they come large.
 // Only for buffers that will be filled, or nearly: every page is taken now. Also a hint.
 void placePagesNow(const void* data, std::size_t size);
+
+// Memory for a table of at least a megabyte, on large pages from end to end: `size` is raised
+// to whole large pages. Null where the system refuses.
+void* takeLargePages(std::size_t& size);
+// Gives back what takeLargePages gave, with the size it said.
+void giveBackLargePages(void* data, std::size_t size);
+
+// Whether a table of this many bytes is worth large pages of its own: below it, the rounding to
+// whole large pages would waste more than it saves.
+inline constexpr std::size_t kLargeTable = std::size_t{1} << 20;
+
+// An allocator for tables that may grow to megabytes: a large one on large pages of its own,
+// placed with a fault every 2 MiB instead of every 4 KiB, a small one as usual.
+template <typename T>
+class LargePageAllocator {
+  public:
+    using value_type = T;
+
+    LargePageAllocator() = default;
+    template <typename U>
+    LargePageAllocator(const LargePageAllocator<U>&) {}  // rebinding, as allocators do
+
+    T* allocate(std::size_t n) {
+        std::size_t size = n * sizeof(T);
+        if (size >= kLargeTable) {
+            if (void* p = takeLargePages(size)) {
+                return static_cast<T*>(p);
+            }
+            throw std::bad_alloc();  // refused only when memory is out, as new would be
+        }
+        return static_cast<T*>(::operator new(size));
+    }
+
+    void deallocate(T* p, std::size_t n) {
+        std::size_t size = n * sizeof(T);
+        if (size >= kLargeTable) {
+            giveBackLargePages(p, size);
+        } else {
+            ::operator delete(p);
+        }
+    }
+
+    template <typename U>
+    friend bool operator==(const LargePageAllocator&, const LargePageAllocator<U>&) {
+        return true;
+    }
+};
 
 }  // namespace text

@@ -24,7 +24,7 @@ struct Loading {
     std::vector<std::string> said;
     bool ok = false;
     std::string error;
-    std::vector<registry::Row> rows;
+    registry::Rows rows;
 };
 
 Log recording(std::vector<std::string>& lines) {
