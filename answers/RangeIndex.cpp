@@ -35,16 +35,26 @@ RangeIndex::RangeIndex(std::span<const Bounds> rows) {
     }
     if (runs.size() > edges.size() / 64) {
         std::sort(edges.begin(), edges.end(), byPlace);
-    } else {
+    } else if (runs.size() > 1) {
+        // Merged pairwise through a second table of our own: the standard library's in-place
+        // merge takes a buffer from the heap at every step.
         runs.push_back(edges.size());
+        const auto at = [](auto& table, std::size_t i) {
+            return table.begin() + static_cast<std::ptrdiff_t>(i);
+        };
+        Table<Edge> merged(edges.size());
         for (std::size_t width = 1; width + 1 < runs.size(); width *= 2) {
-            for (std::size_t i = 0; i + width + 1 < runs.size(); i += 2 * width) {
+            std::size_t i = 0;
+            for (; i + width + 1 < runs.size(); i += 2 * width) {
                 const std::size_t last = std::min(i + 2 * width, runs.size() - 1);
-                std::inplace_merge(edges.begin() + static_cast<std::ptrdiff_t>(runs[i]),
-                                   edges.begin() + static_cast<std::ptrdiff_t>(runs[i + width]),
-                                   edges.begin() + static_cast<std::ptrdiff_t>(runs[last]),
-                                   byPlace);
+                std::merge(at(edges, runs[i]), at(edges, runs[i + width]),
+                           at(edges, runs[i + width]), at(edges, runs[last]), at(merged, runs[i]),
+                           byPlace);
             }
+            // A run left without a partner goes over as it is.
+            const std::size_t rest = runs[std::min(i, runs.size() - 1)];
+            std::copy(at(edges, rest), edges.end(), at(merged, rest));
+            edges.swap(merged);
         }
     }
 

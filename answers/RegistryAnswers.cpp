@@ -114,7 +114,10 @@ void RegistryAnswers::readZones() {
             return std::hash<const char*>{}(p.first) * 31 + std::hash<const char*>{}(p.second);
         }
     };
-    std::unordered_map<std::pair<const char*, const char*>, std::string_view, PairHash> read;
+    using Pair = std::pair<const char*, const char*>;
+    std::unordered_map<Pair, std::string_view, PairHash, std::equal_to<>,
+                       text::LargePageAllocator<std::pair<const Pair, std::string_view>>>
+        read;
     plan::ZoneReader zones;
     for (const registry::Row& row : rows) {
         const auto key = std::make_pair(row.region.data(), row.territory.data());

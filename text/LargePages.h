@@ -16,15 +16,15 @@ void adviseLargePages(const void* data, std::size_t size);
 // Only for buffers that will be filled, or nearly: every page is taken now. Also a hint.
 void placePagesNow(const void* data, std::size_t size);
 
-// Memory for a table of at least a megabyte, on large pages from end to end: `size` is raised
-// to whole large pages. Null where the system refuses.
+// Memory for a table of at least kLargeTable bytes, on large pages from end to end: `size` is
+// raised to whole large pages. Null where the system refuses.
 void* takeLargePages(std::size_t& size);
 // Gives back what takeLargePages gave, with the size it said.
 void giveBackLargePages(void* data, std::size_t size);
 
-// Whether a table of this many bytes is worth large pages of its own: below it, the rounding to
-// whole large pages would waste more than it saves.
-inline constexpr std::size_t kLargeTable = std::size_t{1} << 20;
+// From this size on a table takes large pages of its own: below it, rounding up to a whole
+// large page would take more memory than the faults it saves are worth.
+inline constexpr std::size_t kLargeTable = std::size_t{256} << 10;
 
 // An allocator for tables that may grow to megabytes: a large one on large pages of its own,
 // placed with a fault every 2 MiB instead of every 4 KiB, a small one as usual.

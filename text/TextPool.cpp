@@ -4,14 +4,13 @@
 #include <cstring>
 #include <utility>
 
-#include "LargePages.h"
-
 namespace text {
 namespace {
 
-// Blocks grow from the first to the largest, so that a small table takes little and a
-// registry of tens of megabytes few blocks, each on large pages.
+// A small table takes one small block; a registry of tens of megabytes goes on to blocks on
+// large pages, each placed at one fault.
 constexpr std::size_t kFirstBlock = std::size_t{64} << 10;
+constexpr std::size_t kSecondBlock = std::size_t{2} << 20;
 constexpr std::size_t kLargestBlock = std::size_t{4} << 20;
 
 }  // namespace
@@ -36,11 +35,12 @@ std::string_view TextPool::keep(std::string_view text) {
         return *it;
     }
     if (text.size() > m_room) {
-        m_nextBlock = m_blocks.empty() ? kFirstBlock : std::min(2 * m_nextBlock, kLargestBlock);
-        m_room = std::max(m_nextBlock, text.size());
-        m_blocks.emplace_back(new char[m_room]);
-        m_free = m_blocks.back().get();
-        adviseLargePages(m_free, m_room);
+        m_nextBlock = m_blocks.empty()             ? kFirstBlock
+                      : m_nextBlock < kSecondBlock ? kSecondBlock
+                                                   : std::min(2 * m_nextBlock, kLargestBlock);
+        m_blocks.emplace_back().reserve(std::max(m_nextBlock, text.size()));
+        m_free = m_blocks.back().data();
+        m_room = m_blocks.back().capacity();
     }
     std::memcpy(m_free, text.data(), text.size());
     const std::string_view kept(m_free, text.size());

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include "ByteBuffer.h"
+#include "LargePages.h"
 
 namespace text {
 
@@ -28,11 +30,14 @@ class TextPool {
     std::size_t size() const { return m_kept.size(); }
 
   private:
-    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::vector<ByteBuffer> m_blocks;
     char* m_free = nullptr;
     std::size_t m_room = 0;
     std::size_t m_nextBlock = 0;
-    std::unordered_set<std::string_view> m_kept;
+    // Its buckets grow to megabytes over a registry's texts.
+    std::unordered_set<std::string_view, std::hash<std::string_view>, std::equal_to<>,
+                       LargePageAllocator<std::string_view>>
+        m_kept;
 };
 
 }  // namespace text
