@@ -131,6 +131,7 @@ FileBytes readFileBytes(const std::string& path, Streams streams) {
             return refuse(Outcome::Changed, "the file changed while it was read");
         }
     }
+    file.lines = lines;
     return file;
 }
 

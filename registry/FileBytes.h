@@ -17,6 +17,8 @@ namespace registry {
 // nothing may wait.
 struct FileBytes {
     text::ByteBuffer bytes;
+    // Lines in the bytes, as a reader that places a row a line may want to know beforehand.
+    std::size_t lines = 0;
     // Loaded when the bytes are whole; else why they are not, as a FileReport says it.
     Outcome outcome = Outcome::Loaded;
     std::string error;

@@ -318,6 +318,10 @@ std::size_t lineCount(std::string_view text) {
 }  // namespace
 
 FileReport Registry::read(std::string_view bytes) {
+    return read(bytes, 0);
+}
+
+FileReport Registry::read(std::string_view bytes, std::size_t lines) {
     FileReport report;
     if (bytes.find('\0') != std::string_view::npos) {
         report.outcome = Outcome::NotText;
@@ -331,7 +335,8 @@ FileReport Registry::read(std::string_view bytes) {
     const std::size_t firstRow = m_rows.size();
     // A row a line, near enough, and no more than the shortest rows ("900;1;1;;;") would make:
     // the rows are placed once, not moved as they grow.
-    reserveRows(m_rows.size() + std::min(lineCount(decoded.text), decoded.text.size() / 10 + 1));
+    reserveRows(m_rows.size() + std::min(lines != 0 ? lines : lineCount(decoded.text),
+                                         decoded.text.size() / 10 + 1));
     ColumnMap map;
     std::array<std::string_view, kColumnCount> previous{};
     Records records(decoded.text);
@@ -425,7 +430,7 @@ FileReport Registry::read(const FileBytes& file) {
         report.error = file.error;
         return report;
     }
-    return read(file.bytes.view());
+    return read(file.bytes.view(), file.lines);
 }
 
 }  // namespace registry

@@ -88,6 +88,9 @@ class Registry {
     const Rows& rows() const { return m_rows; }
 
   private:
+    // The same, told how many lines the bytes hold, or 0 to count them.
+    FileReport read(std::string_view bytes, std::size_t lines);
+
     Rows m_rows;
     text::TextPool m_texts;
     // The texts of registries appended.
