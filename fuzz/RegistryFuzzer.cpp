@@ -1,6 +1,10 @@
 // The registry reader over arbitrary bytes: it never fails to finish, every row it gives is a
-// well-formed block with UTF-8 texts, every skipped line lies in the file, and the batch
-// lookup over the rows answers as a plain walk of them.
+// well-formed block with UTF-8 texts, every skipped line lies in the file, a file read in
+// pieces gives what it gives read whole, and the batch lookup over the rows answers as a plain
+// walk of them.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +26,15 @@ std::string neighbour(const std::string& number, int step) {
     return std::to_string(n);
 }
 
+// The bytes as a file, for the reader of files: one file in memory, rewritten for each input.
+std::string asFile(std::string_view bytes) {
+    static const int fd = ::memfd_create("registry", MFD_CLOEXEC);
+    require(fd >= 0 && ::ftruncate(fd, 0) == 0 &&
+                ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()),
+            "the input is written to a file");
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -33,6 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require((report.outcome == registry::Outcome::Loaded) == (report.loaded > 0),
             "loaded exactly when a row was read");
     require(rows.size() == report.loaded, "every row read is handed back");
+    {
+        registry::Registry pieces;
+        const std::size_t pieceSize = 1 + (size > 0 ? data[size - 1] % 32 : 0);
+        const registry::FileReport inPieces =
+            pieces.readFile(asFile(bytes), registry::Streams::Read, pieceSize);
+        require(inPieces.outcome == report.outcome && inPieces.error == report.error &&
+                    inPieces.skipped == report.skipped && inPieces.remarks == report.remarks &&
+                    inPieces.loaded == report.loaded && pieces.rows() == rows,
+                "read in pieces, the same as read whole");
+    }
     const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
     std::size_t previous = 0;
     for (const registry::Problem& p : report.skipped) {

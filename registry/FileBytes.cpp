@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "LargePages.h"
 #include "Sizes.h"
@@ -40,13 +41,29 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 
 }  // namespace
 
-FileBytes readFileBytes(const std::string& path, Streams streams) {
-    FileBytes file;
+namespace {
+
+// How reading a file block by block ended.
+struct BlockReading {
+    Outcome outcome = Outcome::Loaded;
+    std::string error;
+    std::size_t lines = 1;
+    // The bytes held are the whole file: no piece was given, or the pieces were taken back.
+    bool whole = true;
+};
+
+// Reads the file block by block into `bytes`, under the bounds FileBytes names. With a piece
+// size and a regular file, whenever the whole lines held reach that size they go to onPiece and
+// are dropped, and at the end so does the rest; should onPiece turn one down, the file is read
+// again from its start, whole, in the same opening.
+BlockReading readBlocks(const std::string& path, Streams streams, text::ByteBuffer& bytes,
+                        std::size_t pieceSize, const OnPiece& onPiece) {
+    BlockReading reading;
     const auto refuse = [&](Outcome outcome, std::string error) {
-        file.outcome = outcome;
-        file.error = std::move(error);
-        file.bytes.clear();
-        return std::move(file);
+        reading.outcome = outcome;
+        reading.error = std::move(error);
+        bytes.clear();
+        return std::move(reading);
     };
     // Without waiting: a pipe with no writer yet would otherwise hold the open for ever.
     const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -78,60 +95,121 @@ FileBytes readFileBytes(const std::string& path, Streams streams) {
         // Then its reads wait for the writer, as reading a stream should.
         ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
     }
-    if (regular) {
+    bool inPieces = regular && pieceSize > 0;
+    const auto placeWhole = [&] {
         // A block more than the file, for the read that finds its end: so the bytes are never
         // moved.
-        file.bytes.reserve(static_cast<std::size_t>(before.st_size) + kBlock);
+        bytes.reserve(static_cast<std::size_t>(before.st_size) + kBlock);
+    };
+    if (inPieces) {
+        bytes.reserve(pieceSize + kBlock);
+    } else if (regular) {
+        placeWhole();
     }
+    bytes.resize(0);
+    // Bytes read from the file, and how many of them went in pieces and are no longer held.
+    std::size_t read = 0;
+    std::size_t given = 0;
     std::size_t lineStart = 0;
-    std::size_t lines = 1;
+    std::size_t& lines = reading.lines;
     while (true) {
-        const std::size_t at = file.bytes.size();
-        if (at >= kLargestFile) {
+        if (read >= kLargestFile) {
             return refuse(Outcome::NotText, "larger than " + text::sizeInWords(kLargestFile) +
                                                 ": not a registry file");
         }
-        file.bytes.resize(at + std::min(kBlock, kLargestFile - at));
-        const ssize_t n = ::read(fd.get(), file.bytes.data() + at, file.bytes.size() - at);
+        const std::size_t at = bytes.size();
+        const std::size_t block = inPieces ? std::min(kBlock, pieceSize) : kBlock;
+        bytes.resize(at + std::min(block, kLargestFile - read));
+        const ssize_t n = ::read(fd.get(), bytes.data() + at, bytes.size() - at);
         if (n < 0 && errno == EINTR) {
-            file.bytes.resize(at);
+            bytes.resize(at);
             continue;
         }
         if (n < 0) {
             return refuse(Outcome::CannotOpen, std::strerror(errno));
         }
-        file.bytes.resize(at + static_cast<std::size_t>(n));
+        bytes.resize(at + static_cast<std::size_t>(n));
+        read += static_cast<std::size_t>(n);
         if (n == 0) {
             break;
         }
-        const std::string_view block = file.bytes.view().substr(at);
-        if (block.find('\0') != std::string_view::npos) {
+        const std::string_view fresh = bytes.view().substr(at);
+        if (fresh.find('\0') != std::string_view::npos) {
             return refuse(Outcome::NotText, "not a text file");
         }
-        for (std::size_t nl = block.find('\n'); nl != std::string_view::npos;
-             nl = block.find('\n', nl + 1)) {
+        for (std::size_t nl = fresh.find('\n'); nl != std::string_view::npos;
+             nl = fresh.find('\n', nl + 1)) {
             lineStart = at + nl + 1;
             ++lines;
         }
-        if (file.bytes.size() - lineStart > kLongestLine) {
+        if (bytes.size() - lineStart > kLongestLine) {
             return refuse(Outcome::NotText, "line " + std::to_string(lines) + " is longer than " +
                                                 text::sizeInWords(kLongestLine) +
                                                 ": not a registry file");
         }
-        if (regular && at == 0) {
+        if (inPieces && lineStart >= pieceSize) {
+            if (onPiece(bytes.view().substr(0, lineStart), false)) {
+                const std::size_t rest = bytes.size() - lineStart;
+                std::memmove(bytes.data(), bytes.data() + lineStart, rest);
+                bytes.resize(rest);
+                given += lineStart;
+                lineStart = 0;
+                reading.whole = false;
+            } else {
+                // Turned down: the file again from its start, kept whole this time.
+                if (::lseek(fd.get(), 0, SEEK_SET) != 0) {
+                    return refuse(Outcome::CannotOpen, std::strerror(errno));
+                }
+                inPieces = false;
+                reading.whole = true;
+                read = given = lineStart = 0;
+                lines = 1;
+                bytes.clear();
+                placeWhole();
+            }
+        } else if (regular && !inPieces && at == 0) {
             // Text so far: the rest of the buffer will be filled, so it is placed at once.
-            text::placePagesNow(file.bytes.data() + file.bytes.size(),
-                                file.bytes.capacity() - file.bytes.size());
+            text::placePagesNow(bytes.data() + bytes.size(), bytes.capacity() - bytes.size());
         }
     }
     if (regular) {
         struct stat after {};
         if (::fstat(fd.get(), &after) != 0 || !sameFile(before, after) ||
-            file.bytes.size() != static_cast<std::size_t>(before.st_size)) {
+            read != static_cast<std::size_t>(before.st_size)) {
             return refuse(Outcome::Changed, "the file changed while it was read");
         }
     }
-    file.lines = lines;
+    if (inPieces && !reading.whole) {
+        if (!onPiece(bytes.view(), true)) {
+            // Turned down at the very end: the rest of the file is read whole as well.
+            return readBlocks(path, streams, bytes, 0, onPiece);
+        }
+        bytes.clear();
+    } else if (inPieces) {
+        reading.whole = true;  // all of it fits a piece: read whole, as a small file is
+    }
+    return reading;
+}
+
+}  // namespace
+
+FileBytes readFileBytes(const std::string& path, Streams streams) {
+    FileBytes file;
+    BlockReading reading = readBlocks(path, streams, file.bytes, 0, {});
+    file.outcome = reading.outcome;
+    file.error = std::move(reading.error);
+    file.lines = reading.lines;
+    return file;
+}
+
+FileBytes readFilePieces(const std::string& path, Streams streams, std::size_t pieceSize,
+                         const OnPiece& onPiece) {
+    FileBytes file;
+    BlockReading reading = readBlocks(path, streams, file.bytes, pieceSize, onPiece);
+    file.outcome = reading.outcome;
+    file.error = std::move(reading.error);
+    file.lines = reading.lines;
+    file.inPieces = !reading.whole;
     return file;
 }
 

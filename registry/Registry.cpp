@@ -6,6 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include <sys/stat.h>
+
 #include "Blanks.h"
 #include "Cp1251.h"
 #include "Decoding.h"
@@ -109,7 +111,16 @@ constexpr std::array<std::string_view, kColumnCount> kColumnNames = {
 // taken as it stands, quotes and all, which is how the regulator publishes names.
 class Records {
   public:
-    explicit Records(std::string_view text) : m_text(text), m_lastQuote(text.rfind('"')) {}
+    // `whole`: the text runs to the end of the file. A piece of it ends in a line end, and a
+    // quoted field whose end lies beyond it is left undecided.
+    explicit Records(std::string_view text, std::size_t firstLine = 1, bool whole = true)
+        : m_text(text), m_line(firstLine), m_lastQuote(text.rfind('"')), m_whole(whole) {}
+
+    // The physical line the next record starts on.
+    std::size_t line() const { return m_line; }
+    // Whether the records stopped at a field that only the rest of the file can tell quoted
+    // or bare.
+    bool undecided() const { return m_undecided; }
 
     // The next record, or false at the end. `line` is the physical line it starts on. The
     // fields are views into the text, or into the record's own copies where quotes were
@@ -132,6 +143,8 @@ class Records {
                 if (m_pos > lineEnd) {
                     lineEnd = lineEndFrom(m_pos);
                 }
+            } else if (m_undecided) {
+                return false;
             } else {
                 const std::string_view rest = m_text.substr(start, lineEnd - start);
                 const std::size_t end = std::min(rest.find(';'), rest.size());
@@ -159,6 +172,7 @@ class Records {
     // a separator: then the field was not quoted after all.
     bool quoted(std::size_t from, std::string_view& value) {
         if (m_lastQuote == std::string_view::npos || from > m_lastQuote) {
+            m_undecided = !m_whole;
             return false;
         }
         std::string* built = nullptr;
@@ -166,6 +180,7 @@ class Records {
         while (true) {
             const std::size_t quote = m_text.find('"', pos);
             if (quote == std::string_view::npos) {
+                m_undecided = !m_whole;
                 break;
             }
             if (quote + 1 < m_text.size() && m_text[quote + 1] == '"') {
@@ -206,10 +221,12 @@ class Records {
 
     std::string_view m_text;
     std::size_t m_pos = 0;
-    std::size_t m_line = 1;
+    std::size_t m_line;
     // Past the last quote no quoted field can close: a field opening there is bare at once,
     // so that many unclosed quotes do not make the reading quadratic.
     std::size_t m_lastQuote;
+    bool m_whole;
+    bool m_undecided = false;
     // Quoted fields with doubled quotes, undoubled; a deque, so that views stay valid.
     std::deque<std::string> m_unquoted;
 };
@@ -321,6 +338,95 @@ FileReport Registry::read(std::string_view bytes) {
     return read(bytes, 0);
 }
 
+namespace {
+
+// Records made rows, one after another, whether the text comes whole or in pieces.
+class RowReader {
+  public:
+    RowReader(Rows& rows, text::TextPool& texts, FileReport& report)
+        : m_rows(rows), m_texts(texts), m_report(report) {}
+
+    // Reads every record. False when the header refuses the file (the report then says why),
+    // or when the records stopped undecided.
+    bool readAll(Records& records) {
+        std::size_t line = 0;
+        while (records.next(m_fields, line)) {
+            if (!readRecord(line)) {
+                return false;
+            }
+        }
+        return !records.undecided();
+    }
+
+  private:
+    bool readRecord(std::size_t line) {
+        const std::vector<std::string_view>& fields = m_fields;
+        if (std::all_of(fields.begin(), fields.end(),
+                        [](std::string_view f) { return f.empty(); })) {
+            return true;  // a blank line, or one a spreadsheet left with only separators
+        }
+        if (std::exchange(m_first, false) && isHeader(fields)) {
+            Result<ColumnMap> header = readHeader(fields, line);
+            if (!header) {
+                m_report.outcome = Outcome::BadHeader;
+                m_report.error = header.status().message();
+                return false;
+            }
+            m_map = *header;
+            return true;
+        }
+        Result<Bounds> bounds = boundsOf(fields, m_map);
+        if (!bounds) {
+            m_report.skipped.push_back({line, bounds.status().message()});
+            return true;
+        }
+        // Rows run in groups of one operator and region: the row above usually has the text.
+        const auto kept = [&](Column c) {
+            if (m_map.at[c] >= fields.size()) {
+                return std::string_view();
+            }
+            if (fields[m_map.at[c]] != m_previous[c]) {
+                m_previous[c] = m_texts.keep(fields[m_map.at[c]]);
+            }
+            return m_previous[c];
+        };
+        Row& row = m_rows.emplace_back();
+        row.from = std::move(bounds->from);
+        row.to = std::move(bounds->to);
+        row.operatorName = kept(kOperator);
+        row.region = kept(kRegion);
+        row.territory = kept(kTerritory);
+        row.taxNumber = kept(kTaxNumber);
+        return true;
+    }
+
+    Rows& m_rows;
+    text::TextPool& m_texts;
+    FileReport& m_report;
+    ColumnMap m_map;
+    std::array<std::string_view, kColumnCount> m_previous{};
+    std::vector<std::string_view> m_fields;
+    bool m_first = true;
+};
+
+// The report once every record is read: the problems in line order, whichever step found
+// them, and the rows counted.
+void finish(FileReport& report, std::size_t loaded) {
+    std::stable_sort(report.skipped.begin(), report.skipped.end(),
+                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    report.loaded = loaded;
+    if (report.loaded == 0) {
+        report.outcome = Outcome::NoRows;
+        report.error = "no row could be read";
+    } else {
+        report.outcome = Outcome::Loaded;
+    }
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
 FileReport Registry::read(std::string_view bytes, std::size_t lines) {
     FileReport report;
     if (bytes.find('\0') != std::string_view::npos) {
@@ -337,59 +443,65 @@ FileReport Registry::read(std::string_view bytes, std::size_t lines) {
     // the rows are placed once, not moved as they grow.
     reserveRows(m_rows.size() + std::min(lines != 0 ? lines : lineCount(decoded.text),
                                          decoded.text.size() / 10 + 1));
-    ColumnMap map;
-    std::array<std::string_view, kColumnCount> previous{};
+    RowReader rows(m_rows, m_texts, report);
     Records records(decoded.text);
-    std::vector<std::string_view> fields;
-    std::size_t line = 0;
-    bool first = true;
-    while (records.next(fields, line)) {
-        if (std::all_of(fields.begin(), fields.end(),
-                        [](std::string_view f) { return f.empty(); })) {
-            continue;  // a blank line, or one a spreadsheet left with only separators
-        }
-        if (std::exchange(first, false) && isHeader(fields)) {
-            Result<ColumnMap> header = readHeader(fields, line);
-            if (!header) {
-                report.outcome = Outcome::BadHeader;
-                report.error = header.status().message();
-                return report;
-            }
-            map = *header;
-            continue;
-        }
-        Result<Bounds> bounds = boundsOf(fields, map);
-        if (!bounds) {
-            report.skipped.push_back({line, bounds.status().message()});
-            continue;
-        }
-        // Rows run in groups of one operator and region: the row above usually has the text.
-        const auto kept = [&](Column c) {
-            if (map.at[c] >= fields.size()) {
-                return std::string_view();
-            }
-            if (fields[map.at[c]] != previous[c]) {
-                previous[c] = m_texts.keep(fields[map.at[c]]);
-            }
-            return previous[c];
-        };
-        Row& row = m_rows.emplace_back();
-        row.from = std::move(bounds->from);
-        row.to = std::move(bounds->to);
-        row.operatorName = kept(kOperator);
-        row.region = kept(kRegion);
-        row.territory = kept(kTerritory);
-        row.taxNumber = kept(kTaxNumber);
+    if (!rows.readAll(records)) {
+        return report;  // refused by its header
     }
-    // Named in line order, whichever step found them.
-    std::stable_sort(report.skipped.begin(), report.skipped.end(),
-                     [](const Problem& a, const Problem& b) { return a.line < b.line; });
-    report.loaded = m_rows.size() - firstRow;
-    if (report.loaded == 0) {
-        report.outcome = Outcome::NoRows;
-        report.error = "no row could be read";
-    } else {
-        report.outcome = Outcome::Loaded;
+    finish(report, m_rows.size() - firstRow);
+    return report;
+}
+
+FileReport Registry::readFile(const std::string& path, Streams streams, std::size_t pieceSize) {
+    const std::size_t firstRow = m_rows.size();
+    FileReport report;
+    RowReader rows(m_rows, m_texts, report);
+    std::size_t line = 1;
+    bool refused = false;
+    FileBytes file =
+        readFilePieces(path, streams, pieceSize, [&](std::string_view piece, bool last) {
+            if (line == 1) {
+                if (piece.starts_with(kByteOrderMark)) {
+                    piece.remove_prefix(kByteOrderMark.size());
+                }
+                // Placed once, as whole reading places them: a row takes some sixty bytes and more,
+                // and room left unused is never touched.
+                struct stat st {};
+                if (::stat(path.c_str(), &st) == 0) {
+                    reserveRows(m_rows.size() + static_cast<std::size_t>(st.st_size) / 32 + 16);
+                }
+            }
+            // A piece in one encoding and UTF-8 is read as it stands; anything else is decided
+            // over the whole file, read whole.
+            if (!text::isUtf8(piece)) {
+                return false;
+            }
+            if (refused) {
+                return true;  // read on only so that what else is wrong with the file is told
+            }
+            Records records(piece, line, last);
+            if (!rows.readAll(records)) {
+                if (records.undecided()) {
+                    return false;
+                }
+                refused = true;
+            }
+            line = records.line();
+            return true;
+        });
+    const auto dropRows = [&] {
+        m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(firstRow), m_rows.end());
+    };
+    if (file.outcome != Outcome::Loaded) {
+        dropRows();
+        return read(file);
+    }
+    if (!file.inPieces) {
+        dropRows();
+        return read(file.bytes.view(), file.lines);
+    }
+    if (!refused) {
+        finish(report, m_rows.size() - firstRow);
     }
     return report;
 }
@@ -417,10 +529,6 @@ void Registry::append(Registry&& other) {
         m_appended.push_back(std::move(pool));
     }
     other = Registry();
-}
-
-FileReport Registry::readFile(const std::string& path, Streams streams) {
-    return read(readFileBytes(path, streams));
 }
 
 FileReport Registry::read(const FileBytes& file) {

@@ -53,6 +53,9 @@ enum class Outcome {
 // nothing may wait for a writer.
 enum class Streams { Read, Refuse };
 
+// The size of the pieces a file is read in: a piece stays in a core's cache while it is read.
+inline constexpr std::size_t kPieceSize = std::size_t{512} << 10;
+
 // What reading one file gave. Rows are added only when the outcome is Loaded.
 struct FileReport {
     Outcome outcome = Outcome::NoRows;
@@ -75,7 +78,10 @@ class Registry {
     FileReport read(std::string_view bytes);
     // The same from a file, or a stream such as a pipe unless streams are refused
     // (FileBytes.h).
-    FileReport readFile(const std::string& path, Streams streams = Streams::Read);
+    // A regular file is read in pieces of `pieceSize` as long as they are UTF-8 (FileBytes.h),
+    // with the same rows and messages.
+    FileReport readFile(const std::string& path, Streams streams = Streams::Read,
+                        std::size_t pieceSize = kPieceSize);
     // The same from a file's bytes read before: a file that could not be read is reported so.
     FileReport read(const FileBytes& file);
 

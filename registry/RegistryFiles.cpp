@@ -79,17 +79,11 @@ Result<std::vector<LoadedFile>> tellAndAppend(const std::vector<std::string>& fi
     return loaded;
 }
 
-// Every file's rows, read side by side from contentsOf(i), then told and kept in order.
-template <typename ContentsOf>
-Result<std::vector<LoadedFile>> readEach(const std::vector<std::string>& paths, Registry& registry,
-                                         const Log& log, const ContentsOf& contentsOf) {
-    std::vector<FileRead> reads(paths.size());
-    eachOnItsCore(paths.size(), [&](std::size_t i) {
-        const FileContents& contents = contentsOf(i);
-        reads[i].report = reads[i].rows.read(contents.bytes);
-        reads[i].modified = contents.modified;
-    });
-    return tellAndAppend(paths, reads, registry, log);
+// When the file was last written, taken before reading it, so that a file rewritten meanwhile
+// shows as older than it is, never as newer than what was read.
+std::int64_t modifiedTime(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_mtime) : 0;
 }
 
 }  // namespace
@@ -97,12 +91,7 @@ Result<std::vector<LoadedFile>> readEach(const std::vector<std::string>& paths, 
 FileContents readFileContents(const std::string& path, Streams streams) {
     FileContents contents;
     contents.path = path;
-    // Taken before reading, so a file rewritten meanwhile shows as older than it is, never as
-    // newer than what was read.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        contents.modified = static_cast<std::int64_t>(st.st_mtime);
-    }
+    contents.modified = modifiedTime(path);
     contents.bytes = readFileBytes(path, streams);
     return contents;
 }
@@ -110,9 +99,12 @@ FileContents readFileContents(const std::string& path, Streams streams) {
 Result<std::vector<LoadedFile>> loadRegistryFiles(const std::vector<std::string>& files,
                                                   Registry& registry, const Log& log,
                                                   Streams streams) {
-    // Each file's bytes go as soon as its rows are read.
-    return readEach(files, registry, log,
-                    [&](std::size_t i) { return readFileContents(files[i], streams); });
+    std::vector<FileRead> reads(files.size());
+    eachOnItsCore(files.size(), [&](std::size_t i) {
+        reads[i].modified = modifiedTime(files[i]);
+        reads[i].report = reads[i].rows.readFile(files[i], streams);
+    });
+    return tellAndAppend(files, reads, registry, log);
 }
 
 Result<std::vector<LoadedFile>> loadRegistryContents(const std::vector<FileContents>& files,
@@ -121,8 +113,12 @@ Result<std::vector<LoadedFile>> loadRegistryContents(const std::vector<FileConte
     for (const FileContents& contents : files) {
         paths.push_back(contents.path);
     }
-    return readEach(paths, registry, log,
-                    [&](std::size_t i) -> const FileContents& { return files[i]; });
+    std::vector<FileRead> reads(files.size());
+    eachOnItsCore(files.size(), [&](std::size_t i) {
+        reads[i].report = reads[i].rows.read(files[i].bytes);
+        reads[i].modified = files[i].modified;
+    });
+    return tellAndAppend(paths, reads, registry, log);
 }
 
 }  // namespace registry

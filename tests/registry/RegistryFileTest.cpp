@@ -5,7 +5,9 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +129,66 @@ TEST_F(RegistryFile, LinesInTheOtherEncodingAreNamed) {
                       "916;0000010;0000019;10;Второй;Казань\n");
     EXPECT_EQ(windows.remarks,
               (std::vector<registry::Problem>{{3, "read as UTF-8, unlike the rest of the file"}}));
+}
+
+// The pieces are whole lines that make the file again, the last one alone marked last.
+TEST_F(RegistryFile, AFileInPiecesComesAsWholeLines) {
+    const std::string path = tempPath("pieces.csv");
+    std::string content;
+    for (int i = 0; i < 50; ++i) {
+        content += "916;" + std::to_string(1000000 + i) + ";" + std::to_string(1000000 + i) +
+                   ";1;Оператор;Москва\n";
+    }
+    content += "916;2000000;2000000;1;Без конца строки;Москва";
+    { std::ofstream(path, std::ios::binary) << content; }
+    std::vector<std::string> pieces;
+    int lasts = 0;
+    const registry::FileBytes taken = registry::readFilePieces(
+        path, registry::Streams::Read, 100, [&](std::string_view piece, bool last) {
+            EXPECT_TRUE(last || piece.ends_with('\n'));
+            pieces.emplace_back(piece);
+            lasts += last;
+            return true;
+        });
+    EXPECT_EQ(taken.outcome, Outcome::Loaded);
+    EXPECT_TRUE(taken.inPieces);
+    EXPECT_EQ(taken.bytes.size(), 0u);
+    EXPECT_GT(pieces.size(), 10u);
+    EXPECT_EQ(lasts, 1);
+    std::string joined;
+    for (const std::string& piece : pieces) {
+        joined += piece;
+    }
+    EXPECT_EQ(joined, content);
+
+    // A piece turned down has the file read again, whole.
+    int offered = 0;
+    const registry::FileBytes whole = registry::readFilePieces(
+        path, registry::Streams::Read, 100, [&](std::string_view, bool) { return ++offered < 3; });
+    ::unlink(path.c_str());
+    EXPECT_EQ(whole.outcome, Outcome::Loaded);
+    EXPECT_FALSE(whole.inPieces);
+    EXPECT_EQ(whole.bytes.view(), content);
+    EXPECT_EQ(whole.lines, 51u);
+    EXPECT_EQ(offered, 3);
+}
+
+// Rows read from the first pieces go when a later one shows the file is no registry.
+TEST_F(RegistryFile, AFileRefusedAfterItsFirstPiecesAddsNoRows) {
+    const std::string path = tempPath("long.csv");
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (int i = 0; i < 100; ++i) {
+            out << "916;" << 1000000 + i << ";" << 1000000 + i << ";1;A;R\n";
+        }
+        out << std::string(2 * registry::kLongestLine, 'x') << "\n";
+    }
+    registry::Registry registry;
+    const registry::FileReport report = registry.readFile(path, registry::Streams::Read, 64);
+    ::unlink(path.c_str());
+    EXPECT_EQ(report.outcome, Outcome::NotText);
+    EXPECT_EQ(report.error, "line 101 is longer than 1 MiB: not a registry file");
+    EXPECT_TRUE(registry.rows().empty());
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "Registry.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -56,6 +60,46 @@ TEST_P(Reading, GivesTheRowsAndNamesTheLinesItSkipped) {
     EXPECT_EQ(rows, c.rows);
     EXPECT_EQ(report.skipped, c.skipped);
     EXPECT_EQ(report.loaded, c.rows.size());
+}
+
+// The bytes as a file of their own, gone with the test.
+class TempFile {
+  public:
+    explicit TempFile(const std::string& bytes)
+        : m_path(testing::TempDir() + "registry_" + std::to_string(getpid()) + "_" +
+                 std::to_string(++s_count) + ".csv") {
+        std::ofstream(m_path, std::ios::binary) << bytes;
+    }
+    ~TempFile() { std::remove(m_path.c_str()); }
+    const std::string& path() const { return m_path; }
+
+  private:
+    static inline int s_count = 0;
+    std::string m_path;
+};
+
+// Read in pieces as small as a few bytes, so that pieces end on every line, the file must give
+// what it gives read whole: the same rows, problems and outcome.
+void expectPiecesReadAsWhole(const std::string& bytes) {
+    registry::Registry whole;
+    const registry::FileReport expected = whole.read(bytes);
+    const TempFile file(bytes);
+    for (const std::size_t piece : {1, 3, 7, 64}) {
+        SCOPED_TRACE("pieces of " + std::to_string(piece));
+        registry::Registry pieces;
+        const registry::FileReport report =
+            pieces.readFile(file.path(), registry::Streams::Read, piece);
+        EXPECT_EQ(report.outcome, expected.outcome);
+        EXPECT_EQ(report.error, expected.error);
+        EXPECT_EQ(report.skipped, expected.skipped);
+        EXPECT_EQ(report.remarks, expected.remarks);
+        EXPECT_EQ(report.loaded, expected.loaded);
+        EXPECT_EQ(pieces.rows(), whole.rows());
+    }
+}
+
+TEST_P(Reading, GivesInPiecesWhatItGivesWhole) {
+    expectPiecesReadAsWhole(GetParam().bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -183,6 +227,10 @@ TEST_P(Refusing, AFileWithoutRowsIsAnErrorAndAddsNothing) {
     EXPECT_EQ(report.outcome, c.outcome);
     EXPECT_EQ(report.error, c.error);
     EXPECT_TRUE(registry.rows().empty());
+}
+
+TEST_P(Refusing, RefusesInPiecesAsWhole) {
+    expectPiecesReadAsWhole(GetParam().bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
