@@ -48,7 +48,15 @@ Result<std::vector<LoadedFile>> tellAndAppend(const std::vector<std::string>& fi
         for (const FileRead& read : reads) {
             rows += read.rows.rows().size();
         }
-        registry.reserveRows(rows);
+        // A first file read in pieces has room for all the rows: the others join its rows
+        // where they lie instead of all of them moving to a table of their own.
+        const auto first = std::find_if(reads.begin(), reads.end(), [](const FileRead& read) {
+            return read.report.outcome == Outcome::Loaded;
+        });
+        if (!registry.rows().empty() || first == reads.end() ||
+            first->rows.rows().capacity() < rows) {
+            registry.reserveRows(rows);
+        }
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string& file = files[i];
