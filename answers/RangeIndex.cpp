@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <functional>
+#include <iterator>
 #include <queue>
 
 #include "NumberOrder.h"
@@ -42,18 +43,21 @@ RangeIndex::RangeIndex(std::span<const Bounds> rows) {
         const auto at = [](auto& table, std::size_t i) {
             return table.begin() + static_cast<std::ptrdiff_t>(i);
         };
-        Table<Edge> merged(edges.size());
+        Table<Edge> merged;
+        merged.reserve(edges.size());
         for (std::size_t width = 1; width + 1 < runs.size(); width *= 2) {
+            // Pairs of runs in order, so each merge goes on where the one before stopped.
+            merged.clear();
             std::size_t i = 0;
             for (; i + width + 1 < runs.size(); i += 2 * width) {
                 const std::size_t last = std::min(i + 2 * width, runs.size() - 1);
                 std::merge(at(edges, runs[i]), at(edges, runs[i + width]),
-                           at(edges, runs[i + width]), at(edges, runs[last]), at(merged, runs[i]),
-                           byPlace);
+                           at(edges, runs[i + width]), at(edges, runs[last]),
+                           std::back_inserter(merged), byPlace);
             }
             // A run left without a partner goes over as it is.
-            const std::size_t rest = runs[std::min(i, runs.size() - 1)];
-            std::copy(at(edges, rest), edges.end(), at(merged, rest));
+            std::copy(at(edges, runs[std::min(i, runs.size() - 1)]), edges.end(),
+                      std::back_inserter(merged));
             edges.swap(merged);
         }
     }

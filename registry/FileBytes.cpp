@@ -43,6 +43,26 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 
 namespace {
 
+// The line ends among the first `size` bytes of the file, read again for a message.
+std::size_t linesIn(int fd, std::size_t size) {
+    std::size_t ends = 0;
+    std::string block(kBlock, '\0');
+    for (std::size_t at = 0; at < size;) {
+        const ssize_t n =
+            ::pread(fd, block.data(), std::min(kBlock, size - at), static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        ends += static_cast<std::size_t>(
+            std::count(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n), '\n'));
+        at += static_cast<std::size_t>(n);
+    }
+    return ends;
+}
+
 // How reading a file block by block ended.
 struct BlockReading {
     Outcome outcome = Outcome::Loaded;
@@ -137,12 +157,25 @@ BlockReading readBlocks(const std::string& path, Streams streams, text::ByteBuff
         if (fresh.find('\0') != std::string_view::npos) {
             return refuse(Outcome::NotText, "not a text file");
         }
-        for (std::size_t nl = fresh.find('\n'); nl != std::string_view::npos;
-             nl = fresh.find('\n', nl + 1)) {
-            lineStart = at + nl + 1;
-            ++lines;
+        if (inPieces) {
+            // Only where the last line starts matters until a line proves too long.
+            if (const void* nl = ::memrchr(fresh.data(), '\n', fresh.size())) {
+                lineStart =
+                    at + static_cast<std::size_t>(static_cast<const char*>(nl) - fresh.data()) + 1;
+            }
+        } else {
+            for (std::size_t nl = fresh.find('\n'); nl != std::string_view::npos;
+                 nl = fresh.find('\n', nl + 1)) {
+                lineStart = at + nl + 1;
+                ++lines;
+            }
         }
         if (bytes.size() - lineStart > kLongestLine) {
+            if (inPieces) {
+                const std::string_view held = bytes.view().substr(0, lineStart);
+                lines = 1 + linesIn(fd.get(), given) +
+                        static_cast<std::size_t>(std::count(held.begin(), held.end(), '\n'));
+            }
             return refuse(Outcome::NotText, "line " + std::to_string(lines) + " is longer than " +
                                                 text::sizeInWords(kLongestLine) +
                                                 ": not a registry file");
@@ -178,6 +211,9 @@ BlockReading readBlocks(const std::string& path, Streams streams, text::ByteBuff
             read != static_cast<std::size_t>(before.st_size)) {
             return refuse(Outcome::Changed, "the file changed while it was read");
         }
+    }
+    if (inPieces) {
+        lines = 0;  // not counted: whoever reads the bytes whole counts them
     }
     if (inPieces && !reading.whole) {
         if (!onPiece(bytes.view(), true)) {
