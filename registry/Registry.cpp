@@ -1,12 +1,17 @@
 #include "Registry.h"
 
+#include <sys/stat.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <deque>
 #include <optional>
 #include <utility>
-
-#include <sys/stat.h>
 
 #include "Blanks.h"
 #include "Cp1251.h"
@@ -132,24 +137,20 @@ class Records {
         fields.clear();
         m_unquoted.clear();
         line = m_line;
-        std::size_t lineEnd = lineEndFrom(m_pos);
         while (true) {
             std::size_t start = m_pos;
-            while (start < lineEnd && isBlank(m_text[start])) {
+            while (start < m_text.size() && isBlank(m_text[start])) {
                 ++start;
             }
             std::string_view value;
-            if (start < lineEnd && m_text[start] == '"' && quoted(start + 1, value)) {
-                if (m_pos > lineEnd) {
-                    lineEnd = lineEndFrom(m_pos);
-                }
+            if (start < m_text.size() && m_text[start] == '"' && quoted(start + 1, value)) {
+                // at the separator after the field, as a bare field leaves it
             } else if (m_undecided) {
                 return false;
             } else {
-                const std::string_view rest = m_text.substr(start, lineEnd - start);
-                const std::size_t end = std::min(rest.find(';'), rest.size());
-                value = fieldText(rest.substr(0, end));
-                m_pos = start + end;
+                const std::size_t end = separatorFrom(start);
+                value = fieldText(m_text.substr(start, end - start));
+                m_pos = end;
             }
             fields.push_back(value);
             if (m_pos >= m_text.size()) {
@@ -163,8 +164,31 @@ class Records {
     }
 
   private:
-    std::size_t lineEndFrom(std::size_t pos) const {
-        return std::min(m_text.find('\n', pos), m_text.size());
+    // Where the field from `pos` ends: at the next ';' or line end, or at the end of the text.
+    // One pass over the record, sixteen bytes a step, where looking for each separator apart
+    // would pass over every line twice.
+    std::size_t separatorFrom(std::size_t pos) const {
+        const char* const text = m_text.data();
+        const std::size_t size = m_text.size();
+#ifdef __SSE2__
+        const __m128i semicolon = _mm_set1_epi8(';');
+        const __m128i newline = _mm_set1_epi8('\n');
+        for (; pos + 16 <= size; pos += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos));
+            const int hits = _mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(chunk, semicolon), _mm_cmpeq_epi8(chunk, newline)));
+            if (hits != 0) {
+                return pos +
+                       static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(hits)));
+            }
+        }
+#endif
+        for (; pos < size; ++pos) {
+            if (text[pos] == ';' || text[pos] == '\n') {
+                return pos;
+            }
+        }
+        return size;
     }
 
     // A quoted field from just after its opening quote; on success the position is at the
