@@ -21,8 +21,8 @@
 
 namespace {
 
-std::string neighbour(const std::string& number, int step) {
-    const long long n = std::stoll(number) + step;
+std::string neighbour(std::string_view number, int step) {
+    const long long n = std::stoll(std::string(number)) + step;
     return std::to_string(n);
 }
 
@@ -67,8 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const registry::Row& r : rows) {
         require(r.from.size() == 10 && r.to.size() == 10 && isDigits(r.from) && isDigits(r.to),
                 "bounds are ten digits");
-        require(r.from.compare(0, 3, r.to, 0, 3) == 0 && r.from <= r.to,
-                "a block lies within its code, from before to");
+        require(
+            r.from.view().substr(0, 3) == r.to.view().substr(0, 3) && r.from.view() <= r.to.view(),
+            "a block lies within its code, from before to");
         for (const std::string_view text : {r.operatorName, r.region, r.territory, r.taxNumber}) {
             require(validUtf8(text), "texts are UTF-8");
         }
@@ -80,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Each row's ends and the numbers just outside them, answered by the tool and by a walk.
     std::vector<std::string> numbers;
     for (std::size_t i = 0; i < std::min<std::size_t>(rows.size(), 64); ++i) {
-        for (const std::string& bound : {rows[i].from, rows[i].to}) {
+        for (const std::string_view bound : {rows[i].from.view(), rows[i].to.view()}) {
             for (const int step : {-1, 0, 1}) {
                 const std::string n = neighbour(bound, step);
                 // Numbers the plan holds: the first digit 3, 4, 8 or 9.
@@ -105,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& n : numbers) {
         require(static_cast<bool>(std::getline(lines_, line)), "one answer per number");
         const auto row = std::find_if(rows.begin(), rows.end(), [&](const registry::Row& r) {
-            return r.from <= n && n <= r.to;
+            return r.from.view() <= n && n <= r.to.view();
         });
         const std::string verdict(directory::verdictName(
             row == rows.end() ? directory::Verdict::NotFound : directory::Verdict::Found));

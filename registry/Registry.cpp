@@ -11,6 +11,7 @@
 #include <bit>
 #include <deque>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "Blanks.h"
@@ -22,6 +23,9 @@
 #include "Utf8.h"
 
 namespace registry {
+
+static_assert(std::is_trivially_copyable_v<Row>, "rows move as plain bytes");
+
 namespace {
 
 enum Column { kCode, kFrom, kTo, kOperator, kRegion, kTerritory, kTaxNumber, kColumnCount };
@@ -415,8 +419,8 @@ class RowReader {
             return m_previous[c];
         };
         Row& row = m_rows.emplace_back();
-        row.from = std::move(bounds->from);
-        row.to = std::move(bounds->to);
+        row.from = Row::Bound(bounds->from);
+        row.to = Row::Bound(bounds->to);
         row.operatorName = kept(kOperator);
         row.region = kept(kRegion);
         row.territory = kept(kTerritory);

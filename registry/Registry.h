@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +20,30 @@ struct FileBytes;
 // describe it, in UTF-8 as read, held by the Registry the row belongs to. The last two are
 // empty in a file of six columns.
 struct Row {
-    std::string from;
-    std::string to;
+    // A bound's ten digits, held in the row itself, so that rows move as plain bytes.
+    class Bound {
+      public:
+        Bound() = default;
+        Bound(std::string_view digits)  // rows are written as {"9160000000", ...}
+            : m_size(static_cast<std::uint8_t>(std::min(digits.size(), kDigits))) {
+            std::copy_n(digits.begin(), m_size, m_digits.begin());
+        }
+        Bound(const char* digits) : Bound(std::string_view(digits)) {}
+
+        std::string_view view() const { return {m_digits.data(), m_size}; }
+        operator std::string_view() const { return view(); }
+        std::size_t size() const { return m_size; }
+
+        friend bool operator==(const Bound& a, const Bound& b) { return a.view() == b.view(); }
+
+      private:
+        static constexpr std::size_t kDigits = 10;
+        std::array<char, kDigits> m_digits{};
+        std::uint8_t m_size = 0;
+    };
+
+    Bound from;
+    Bound to;
     std::string_view operatorName;
     std::string_view region;
     std::string_view territory;

@@ -15,8 +15,8 @@
 namespace registry {
 
 void PrintTo(const Row& r, std::ostream* os) {
-    *os << r.from << ".." << r.to << " [" << r.operatorName << "] [" << r.region << "] ["
-        << r.territory << "] [" << r.taxNumber << "]";
+    *os << r.from.view() << ".." << r.to.view() << " [" << r.operatorName << "] [" << r.region
+        << "] [" << r.territory << "] [" << r.taxNumber << "]";
 }
 
 void PrintTo(const Problem& p, std::ostream* os) {
