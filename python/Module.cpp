@@ -16,6 +16,7 @@
 #include "BatchAnswers.h"
 #include "BuiltinLists.h"
 #include "DirectoryAnswers.h"
+#include "LargeArenas.h"
 #include "LargePages.h"
 #include "Log.h"
 #include "RegistryAnswers.h"
@@ -270,10 +271,15 @@ class Source {
             checked(answer_object::make(shared->answerType, table.ptr(), row, number)));
     }
 
+    // What an answer, and a number's str, take of the interpreter's memory.
+    static constexpr std::size_t kAnswerBytes = 32;
+    static constexpr std::size_t kNumberBytes = 64;
+
     py::list lookupMany(py::handle texts) const {
         const py::object items = heldItems(texts);
         const std::size_t count = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(items.ptr()));
         py::list answers(count);
+        const LargeArenas arenas(count * kAnswerBytes);
         BatchAnswers batch = newBatch();
         AnswerRows rows(m_names.ptr(), m_shared.source().columns().size());
         answerAll(items, batch, [&](std::size_t first) {
@@ -302,6 +308,7 @@ class Source {
         const std::size_t bytes = width * count * sizeof(PyObject*);
         text::adviseLargePages(cells, bytes);
         text::placePagesNow(cells, bytes);
+        const LargeArenas arenas(count * kNumberBytes);
         BatchAnswers batch = newBatch();
         ValueObjects objects(width - 2);
         PyObject* const* given = PySequence_Fast_ITEMS(items.ptr());
