@@ -215,28 +215,18 @@ BlockReading readBlocks(const std::string& path, Streams streams, text::ByteBuff
     if (inPieces) {
         lines = 0;  // not counted: whoever reads the bytes whole counts them
     }
+    // A file that fits one piece is left whole, as a small file is read.
     if (inPieces && !reading.whole) {
         if (!onPiece(bytes.view(), true)) {
             // Turned down at the very end: the rest of the file is read whole as well.
             return readBlocks(path, streams, bytes, 0, onPiece);
         }
         bytes.clear();
-    } else if (inPieces) {
-        reading.whole = true;  // all of it fits a piece: read whole, as a small file is
     }
     return reading;
 }
 
 }  // namespace
-
-FileBytes readFileBytes(const std::string& path, Streams streams) {
-    FileBytes file;
-    BlockReading reading = readBlocks(path, streams, file.bytes, 0, {});
-    file.outcome = reading.outcome;
-    file.error = std::move(reading.error);
-    file.lines = reading.lines;
-    return file;
-}
 
 FileBytes readFilePieces(const std::string& path, Streams streams, std::size_t pieceSize,
                          const OnPiece& onPiece) {
@@ -247,6 +237,10 @@ FileBytes readFilePieces(const std::string& path, Streams streams, std::size_t p
     file.lines = reading.lines;
     file.inPieces = !reading.whole;
     return file;
+}
+
+FileBytes readFileBytes(const std::string& path, Streams streams) {
+    return readFilePieces(path, streams, 0, {});
 }
 
 }  // namespace registry

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <utility>
 
 #include "LargePages.h"
@@ -26,8 +25,7 @@ ByteBuffer& ByteBuffer::operator=(const ByteBuffer& other) {
 ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept
     : m_data(std::exchange(other.m_data, nullptr)),
       m_size(std::exchange(other.m_size, 0)),
-      m_capacity(std::exchange(other.m_capacity, 0)),
-      m_mapped(std::exchange(other.m_mapped, false)) {}
+      m_capacity(std::exchange(other.m_capacity, 0)) {}
 
 ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
     if (this != &other) {
@@ -35,7 +33,6 @@ ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
         m_data = std::exchange(other.m_data, nullptr);
         m_size = std::exchange(other.m_size, 0);
         m_capacity = std::exchange(other.m_capacity, 0);
-        m_mapped = std::exchange(other.m_mapped, false);
     }
     return *this;
 }
@@ -44,17 +41,7 @@ void ByteBuffer::reserve(std::size_t capacity) {
     if (capacity <= m_capacity) {
         return;
     }
-    std::size_t room = capacity;
-    char* placed = nullptr;
-    bool mapped = false;
-    if (capacity >= kLargeTable) {
-        placed = static_cast<char*>(takeLargePages(room));
-        mapped = placed != nullptr;
-    }
-    if (placed == nullptr) {
-        room = capacity;
-        placed = static_cast<char*>(::operator new(room));
-    }
+    char* const placed = LargePageAllocator<char>().allocate(capacity);
     if (m_size > 0) {
         std::memcpy(placed, m_data, m_size);
     }
@@ -62,8 +49,7 @@ void ByteBuffer::reserve(std::size_t capacity) {
     release();
     m_data = placed;
     m_size = size;
-    m_capacity = room;
-    m_mapped = mapped;
+    m_capacity = capacity;
 }
 
 void ByteBuffer::resize(std::size_t size) {
@@ -79,16 +65,11 @@ void ByteBuffer::clear() {
 
 void ByteBuffer::release() {
     if (m_data != nullptr) {
-        if (m_mapped) {
-            giveBackLargePages(m_data, m_capacity);
-        } else {
-            ::operator delete(m_data);
-        }
+        LargePageAllocator<char>().deallocate(m_data, m_capacity);
     }
     m_data = nullptr;
     m_size = 0;
     m_capacity = 0;
-    m_mapped = false;
 }
 
 }  // namespace text

@@ -5,9 +5,10 @@
 
 namespace text {
 
-// Bytes to be read into: a buffer of tens of megabytes is placed on large pages, and what is
-// added to it is left unwritten until its reader fills it. A string would zero every byte
-// before the read writes it again, which over a registry file is as long as the read itself.
+// Bytes to be read into: a buffer of tens of megabytes is placed on large pages, as
+// LargePageAllocator places a table, and what is added to it is left unwritten until its
+// reader fills it. A string would zero every byte before the read writes it again, which over
+// a registry file is as long as the read itself.
 class ByteBuffer {
   public:
     ByteBuffer() = default;
@@ -38,8 +39,6 @@ class ByteBuffer {
     char* m_data = nullptr;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
-    // How the memory was taken: mapped on its own (large) or from the heap.
-    bool m_mapped = false;
 };
 
 }  // namespace text
