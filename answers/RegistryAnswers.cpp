@@ -42,9 +42,12 @@ class RegistryAnswers::Reader final : public Answerer {
     }
 
     Answer answer(std::string_view utf8Text) override {
-        if (!plan::findNationalNumber(utf8Text, m_number)) {
+        m_finder.findAll(utf8Text, m_found);
+        if (m_found.empty()) {
             return {};
         }
+        // One answer to a text: the last number written in it.
+        m_number.assign(m_found.back().digits());
         const std::string_view kind = plan::kindName(plan::kindOfCode(codeOf(m_number)));
         const int row = m_source.m_index.firstRow(numberOf(m_number));
         if (row < 0) {
@@ -84,6 +87,8 @@ class RegistryAnswers::Reader final : public Answerer {
     AnswerWriter m_writer;
     std::vector<std::uint8_t> m_plain;
     std::size_t m_row = 0;
+    plan::NumberFinder m_finder;
+    std::vector<plan::NumberFound> m_found;
     std::string m_number;
     std::array<std::string_view, 6> m_values;
 };

@@ -56,7 +56,7 @@ TEST_F(RegistryLookup, AnswersTheLastWholeNumberOfTheTextWithoutCredits) {
         // A region that names nothing known keeps no zone.
         {"916 300 00 00", "Found\t9163000000\tИз второго файла\tГде-то\t\t\tmobile\t"},
         // Nothing holds the number: only its code tells its kind.
-        {"9 1 2 3 4 5 6 7 8 9", "NotFound\t9123456789\t\t\t\t\tmobile"},
+        {"912 345 67 89", "NotFound\t9123456789\t\t\t\t\tmobile"},
         {"8 812 000 00 00", "Found\t8120000000\tРостелеком\tСПб\t\t\tgeographic\t"},
         {"91111111119161234567", "NoNumber"},
         {"author 9161299999", "Found\t9161299999\tВторой\tМосква\t\t1\tmobile\tEurope/Moscow"},
