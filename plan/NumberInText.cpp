@@ -346,8 +346,10 @@ std::size_t NumberFinder::State::abroadFrom(std::size_t i) {
     }
     while (phoneJoined(next) && counted + digits(next).size() <= most) {
         const std::string_view nd = digits(next);
-        // A trunk prefix begins a number of our own.
-        if (nd == "8" || (nd[0] == '8' && (nd.size() == 4 || nd.size() == 11))) {
+        // A trunk prefix begins a number of our own, and so does a code in parentheses once
+        // the number has most of its digits.
+        if (nd == "8" || (nd[0] == '8' && (nd.size() == 4 || nd.size() == 11)) ||
+            ((groups[next].gap & kOpen) != 0 && counted >= 8)) {
             break;
         }
         counted += nd.size();
