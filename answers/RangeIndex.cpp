@@ -3,71 +3,48 @@
 #include <algorithm>
 #include <bit>
 #include <functional>
-#include <iterator>
 #include <queue>
 
+#include "LargePages.h"
 #include "NumberOrder.h"
 
-RangeIndex::RangeIndex(std::span<const Bounds> rows) {
-    // Where each row's numbers begin and end, as one list in number order.
-    struct Edge {
-        std::uint64_t place;
-        bool begins;
-        int row;
-    };
-    Table<Edge> edges;
-    edges.reserve(2 * rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const int row = static_cast<int>(i);
-        if (rows[i].from < rows[i].toEnd) {
-            edges.push_back({rows[i].from, true, row});
-            edges.push_back({rows[i].toEnd, false, row});
-        }
-    }
-    // Registry files list their blocks in number order, most of them apart: the edges then
-    // come nearly sorted, in long ascending runs that merging puts in order faster than
-    // sorting from scratch.
-    const auto byPlace = [](const Edge& a, const Edge& b) { return a.place < b.place; };
-    std::vector<std::size_t> runs = {0};
-    for (std::size_t i = 1; i < edges.size(); ++i) {
-        if (edges[i].place < edges[i - 1].place) {
-            runs.push_back(i);
-        }
-    }
-    if (runs.size() > edges.size() / 64) {
-        std::sort(edges.begin(), edges.end(), byPlace);
-    } else if (runs.size() > 1) {
-        // Merged pairwise through a second table of our own: the standard library's in-place
-        // merge takes a buffer from the heap at every step.
-        runs.push_back(edges.size());
-        const auto at = [](auto& table, std::size_t i) {
-            return table.begin() + static_cast<std::ptrdiff_t>(i);
-        };
-        Table<Edge> merged;
-        merged.reserve(edges.size());
-        for (std::size_t width = 1; width + 1 < runs.size(); width *= 2) {
-            // Pairs of runs in order, so each merge goes on where the one before stopped.
-            merged.clear();
-            std::size_t i = 0;
-            for (; i + width + 1 < runs.size(); i += 2 * width) {
-                const std::size_t last = std::min(i + 2 * width, runs.size() - 1);
-                std::merge(at(edges, runs[i]), at(edges, runs[i + width]),
-                           at(edges, runs[i + width]), at(edges, runs[last]),
-                           std::back_inserter(merged), byPlace);
-            }
-            // A run left without a partner goes over as it is.
-            std::copy(at(edges, runs[std::min(i, runs.size() - 1)]), edges.end(),
-                      std::back_inserter(merged));
-            edges.swap(merged);
-        }
-    }
+namespace {
 
+// Where a row's numbers begin or end.
+struct Edge {
+    std::uint64_t place;
+    bool begins;
+    int row;
+};
+
+// Every row's two edges, in number order.
+std::vector<Edge> sortedEdges(std::span<const RangeIndex::Bounds> rows) {
+    std::vector<Edge> edges;
+    edges.reserve(2 * rows.size());
+    text::adviseLargePages(edges.data(), edges.capacity() * sizeof(Edge));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].from < rows[i].toEnd) {
+            edges.push_back({rows[i].from, true, static_cast<int>(i)});
+            edges.push_back({rows[i].toEnd, false, static_cast<int>(i)});
+        }
+    }
+    std::sort(edges.begin(), edges.end(),
+              [](const Edge& a, const Edge& b) { return a.place < b.place; });
+    return edges;
+}
+
+}  // namespace
+
+RangeIndex::RangeIndex(std::span<const Bounds> rows) {
+    const std::vector<Edge> edges = sortedEdges(rows);
     // Sweep: the rows that hold the numbers between two edges are the open ones, and the
     // first of them in row order wins. Closed rows leave the heap only when they reach its top.
     std::priority_queue<int, std::vector<int>, std::greater<>> open;
     std::vector<bool> closed(rows.size());
     m_runStarts.reserve(edges.size() + 1);
     m_runRows.reserve(edges.size() + 1);
+    text::adviseLargePages(m_runStarts.data(), m_runStarts.capacity() * sizeof(std::uint64_t));
+    text::adviseLargePages(m_runRows.data(), m_runRows.capacity() * sizeof(int));
     m_runStarts.push_back(0);
     m_runRows.push_back(-1);
     for (std::size_t i = 0; i < edges.size();) {

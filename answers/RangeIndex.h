@@ -5,8 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "LargePages.h"
-
 // The answer of a first-match range search for every number at once: the numbers split into
 // runs that share their first containing row. A lookup is then a binary search instead of a
 // walk over every row; the answers are those of the walk. Built from each row's bounds in row
@@ -27,18 +25,15 @@ class RangeIndex {
     int firstRow(std::uint64_t number) const;
 
   private:
-    template <typename T>
-    using Table = std::vector<T, text::LargePageAllocator<T>>;
-
     void placeBuckets();
 
     // Run i covers the numbers from m_runStarts[i] up to the next start.
-    Table<std::uint64_t> m_runStarts;
-    Table<int> m_runRows;
+    std::vector<std::uint64_t> m_runStarts;
+    std::vector<int> m_runRows;
     // The run that holds the first number of each bucket of 2^m_shift numbers: a search starts
     // within its bucket's few runs, not among all of them, which in a registry of every code are
     // hundreds of thousands, too many for the cache.
-    Table<std::uint32_t> m_buckets;
+    std::vector<std::uint32_t> m_buckets;
     unsigned m_shift = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "AnswerWriter.h"
+#include "LargePages.h"
 #include "NumberInText.h"
 #include "TimeZones.h"
 
@@ -60,7 +61,8 @@ class RegistryAnswers::Reader final : public Answerer {
         m_row = at;
         const registry::Row& r = m_source.m_registry->rows()[at];
         // The row's texts are the registry's, the kind's and the zone's names constants.
-        m_values = {r.operatorName, r.region, r.territory, r.taxNumber, kind, m_source.m_zones[at]};
+        m_values = {r.operatorName, r.region, r.territory,
+                    r.taxNumber,    kind,     m_source.m_zones[m_source.m_zoneOfRow[at]]};
         return {Verdict::Found, m_number, m_values, row, true};
     }
 
@@ -111,7 +113,8 @@ RangeIndex RegistryAnswers::indexReadingZones() {
 
 void RegistryAnswers::readZones() {
     const registry::Rows& rows = m_registry->rows();
-    m_zones.reserve(rows.size());
+    m_zoneOfRow.reserve(rows.size());
+    m_zones.emplace_back();  // no single zone
     // Texts are kept once each, so a region and territory pair is known by where its texts
     // lie; each pair is read once however many rows share it.
     struct PairHash {
@@ -120,19 +123,22 @@ void RegistryAnswers::readZones() {
         }
     };
     using Pair = std::pair<const char*, const char*>;
-    std::unordered_map<Pair, std::string_view, PairHash, std::equal_to<>,
-                       text::LargePageAllocator<std::pair<const Pair, std::string_view>>>
-        read;
+    std::unordered_map<Pair, std::uint16_t, PairHash> read;
     plan::ZoneReader zones;
     for (const registry::Row& row : rows) {
         const auto key = std::make_pair(row.region.data(), row.territory.data());
         auto it = read.find(key);
         if (it == read.end()) {
-            it = read.emplace(key, zones.zoneOfRow(row.region, row.territory)).first;
+            const std::string_view zone = zones.zoneOfRow(row.region, row.territory);
+            auto known = std::find(m_zones.begin(), m_zones.end(), zone);
+            if (known == m_zones.end()) {
+                known = m_zones.insert(known, zone);
+            }
+            it = read.emplace(key, static_cast<std::uint16_t>(known - m_zones.begin())).first;
         }
-        m_zones.push_back(it->second);
+        m_zoneOfRow.push_back(it->second);
         ++m_coverage.kinds[static_cast<std::size_t>(plan::kindOfCode(codeOf(row.from)))];
-        m_coverage.withoutZone += it->second.empty();
+        m_coverage.withoutZone += it->second == 0;
     }
 }
 
@@ -144,10 +150,10 @@ std::span<const std::string_view> RegistryAnswers::columns() const {
     return kRegistryColumns;
 }
 
-std::vector<RangeIndex::Bounds, text::LargePageAllocator<RangeIndex::Bounds>> rowBounds(
-    const registry::Rows& rows) {
-    std::vector<RangeIndex::Bounds, text::LargePageAllocator<RangeIndex::Bounds>> bounds;
+std::vector<RangeIndex::Bounds> rowBounds(const registry::Rows& rows) {
+    std::vector<RangeIndex::Bounds> bounds;
     bounds.reserve(rows.size());
+    text::adviseLargePages(bounds.data(), bounds.capacity() * sizeof(RangeIndex::Bounds));
     for (const registry::Row& row : rows) {
         bounds.push_back({numberOf(row.from), numberOf(row.to) + 1});
     }

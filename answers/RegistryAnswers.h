@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,15 +42,16 @@ class RegistryAnswers final : public AnswerSource {
     void readZones();
 
     std::shared_ptr<const registry::Registry> m_registry;
-    // Per row: the zone of its region, or empty.
-    std::vector<std::string_view, text::LargePageAllocator<std::string_view>> m_zones;
+    // The zones the rows keep, the first empty, and per row its zone's place among them: a few
+    // dozen zones over hundreds of thousands of rows.
+    std::vector<std::string_view> m_zones;
+    std::vector<std::uint16_t> m_zoneOfRow;
     Coverage m_coverage;
     RangeIndex m_index;
 };
 
 // The bounds of registry rows, as national numbers.
-std::vector<RangeIndex::Bounds, text::LargePageAllocator<RangeIndex::Bounds>> rowBounds(
-    const registry::Rows& rows);
+std::vector<RangeIndex::Bounds> rowBounds(const registry::Rows& rows);
 
 // "16629 rows: 16629 mobile, 0 geographic, 0 freephone, 0 non-geographic; 12 without a single
 // time zone".

@@ -538,6 +538,7 @@ void Registry::reserveRows(std::size_t count) {
     if (count > m_rows.capacity()) {
         Rows placed;
         placed.reserve(std::max(count, 2 * m_rows.capacity()));  // still amortised when small
+        text::adviseLargePages(placed.data(), placed.capacity() * sizeof(Row));
         placed.insert(placed.end(), std::make_move_iterator(m_rows.begin()),
                       std::make_move_iterator(m_rows.end()));
         m_rows = std::move(placed);

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "LargePages.h"
 #include "TextPool.h"
 
 namespace registry {
@@ -52,8 +51,8 @@ struct Row {
     friend bool operator==(const Row&, const Row&) = default;
 };
 
-// The rows of a registry: a whole plan's are some twenty megabytes.
-using Rows = std::vector<Row, text::LargePageAllocator<Row>>;
+// The rows of a registry, in file order.
+using Rows = std::vector<Row>;
 
 // A record that was skipped or read with a remark, by the physical line (from 1) on which it
 // starts.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "LargePages.h"
@@ -41,7 +42,11 @@ void ByteBuffer::reserve(std::size_t capacity) {
     if (capacity <= m_capacity) {
         return;
     }
-    char* const placed = LargePageAllocator<char>().allocate(capacity);
+    char* const placed = capacity >= kLargeTable ? static_cast<char*>(takeLargePages(capacity))
+                                                 : static_cast<char*>(::operator new(capacity));
+    if (placed == nullptr) {
+        throw std::bad_alloc();  // refused only when memory is out, as new would be
+    }
     if (m_size > 0) {
         std::memcpy(placed, m_data, m_size);
     }
@@ -65,7 +70,11 @@ void ByteBuffer::clear() {
 
 void ByteBuffer::release() {
     if (m_data != nullptr) {
-        LargePageAllocator<char>().deallocate(m_data, m_capacity);
+        if (m_capacity >= kLargeTable) {
+            giveBackLargePages(m_data, m_capacity);
+        } else {
+            ::operator delete(m_data);
+        }
     }
     m_data = nullptr;
     m_size = 0;

@@ -5,10 +5,9 @@
 
 namespace text {
 
-// Bytes to be read into: a buffer of tens of megabytes is placed on large pages, as
-// LargePageAllocator places a table, and what is added to it is left unwritten until its
-// reader fills it. A string would zero every byte before the read writes it again, which over
-// a registry file is as long as the read itself.
+// Bytes to be read into: a buffer of tens of megabytes is placed on large pages, and what is
+// added to it is left unwritten until its reader fills it. A string would zero every byte before
+// the read writes it again, which over a registry file is as long as the read itself.
 class ByteBuffer {
   public:
     ByteBuffer() = default;

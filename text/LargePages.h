@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <new>
 
 namespace text {
 
@@ -25,42 +24,5 @@ void giveBackLargePages(void* data, std::size_t size);
 // From this size on a table takes large pages of its own: below it, rounding up to a whole
 // large page would take more memory than the faults it saves are worth.
 inline constexpr std::size_t kLargeTable = std::size_t{256} << 10;
-
-// An allocator for tables that may grow to megabytes: a large one on large pages of its own,
-// placed with a fault every 2 MiB instead of every 4 KiB, a small one as usual.
-template <typename T>
-class LargePageAllocator {
-  public:
-    using value_type = T;
-
-    LargePageAllocator() = default;
-    template <typename U>
-    LargePageAllocator(const LargePageAllocator<U>&) {}  // rebinding, as allocators do
-
-    T* allocate(std::size_t n) {
-        std::size_t size = n * sizeof(T);
-        if (size >= kLargeTable) {
-            if (void* p = takeLargePages(size)) {
-                return static_cast<T*>(p);
-            }
-            throw std::bad_alloc();  // refused only when memory is out, as new would be
-        }
-        return static_cast<T*>(::operator new(size));
-    }
-
-    void deallocate(T* p, std::size_t n) {
-        std::size_t size = n * sizeof(T);
-        if (size >= kLargeTable) {
-            giveBackLargePages(p, size);
-        } else {
-            ::operator delete(p);
-        }
-    }
-
-    template <typename U>
-    friend bool operator==(const LargePageAllocator&, const LargePageAllocator<U>&) {
-        return true;
-    }
-};
 
 }  // namespace text

@@ -4,11 +4,12 @@
 #include <cstring>
 #include <utility>
 
+#include "LargePages.h"
+
 namespace text {
 namespace {
 
-// A small table takes one small block; a registry of tens of megabytes goes on to blocks on
-// large pages, each placed at one fault.
+// A small table takes one small block; a registry of tens of megabytes goes on to larger ones.
 constexpr std::size_t kFirstBlock = std::size_t{64} << 10;
 constexpr std::size_t kSecondBlock = std::size_t{2} << 20;
 constexpr std::size_t kLargestBlock = std::size_t{4} << 20;
@@ -38,9 +39,9 @@ std::string_view TextPool::keep(std::string_view text) {
         m_nextBlock = m_blocks.empty()             ? kFirstBlock
                       : m_nextBlock < kSecondBlock ? kSecondBlock
                                                    : std::min(2 * m_nextBlock, kLargestBlock);
-        m_blocks.emplace_back().reserve(std::max(m_nextBlock, text.size()));
-        m_free = m_blocks.back().data();
-        m_room = m_blocks.back().capacity();
+        m_room = std::max(m_nextBlock, text.size());
+        m_free = m_blocks.emplace_back(new char[m_room]).get();  // not zeroed: written as kept
+        adviseLargePages(m_free, m_room);
     }
     std::memcpy(m_free, text.data(), text.size());
     const std::string_view kept(m_free, text.size());

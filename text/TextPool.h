@@ -1,20 +1,18 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
-#include "ByteBuffer.h"
-#include "LargePages.h"
-
 namespace text {
 
 // Texts kept once each, for tables whose rows repeat a few hundred names over thousands of
 // rows. A kept text stays where it is for the pool's life, moves of the pool included, so rows
-// hold plain views; the memory a process touches is much of its start-up time, so texts are
-// packed into large blocks, never zeroed.
+// hold plain views. Texts are packed into large blocks that are never zeroed: the memory a
+// process touches is much of its start-up time.
 class TextPool {
   public:
     TextPool() = default;
@@ -30,14 +28,11 @@ class TextPool {
     std::size_t size() const { return m_kept.size(); }
 
   private:
-    std::vector<ByteBuffer> m_blocks;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
     char* m_free = nullptr;
     std::size_t m_room = 0;
     std::size_t m_nextBlock = 0;
-    // Its buckets grow to megabytes over a registry's texts.
-    std::unordered_set<std::string_view, std::hash<std::string_view>, std::equal_to<>,
-                       LargePageAllocator<std::string_view>>
-        m_kept;
+    std::unordered_set<std::string_view> m_kept;
 };
 
 }  // namespace text

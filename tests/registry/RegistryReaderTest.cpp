@@ -53,7 +53,7 @@ TEST_P(Reading, GivesTheRowsAndNamesTheLinesItSkipped) {
     ASSERT_EQ(registry.read("999;0000000;0000000;1;Before;R\n").outcome, Outcome::Loaded);
     const registry::FileReport report = registry.read(c.bytes);
     EXPECT_EQ(report.outcome, Outcome::Loaded) << report.error;
-    std::vector<Row> rows(registry.rows().begin(), registry.rows().end());
+    registry::Rows rows = registry.rows();
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.front().operatorName, "Before");
     rows.erase(rows.begin());  // rows are added after those read before

@@ -105,17 +105,4 @@ TEST(ByteBuffer, KeepsItsBytesAsItGrowsIsCopiedAndMoved) {
     EXPECT_EQ(copy.size(), 0u);
 }
 
-TEST(LargePageAllocator, ATableKeepsItsValuesAcrossTheSizeOfLargePages) {
-    std::vector<std::uint64_t, text::LargePageAllocator<std::uint64_t>> table;
-    for (std::uint64_t i = 0; i < 400000; ++i) {  // from a few bytes to over three megabytes
-        table.push_back(i * i);
-    }
-    for (std::uint64_t i = 0; i < table.size(); i += 997) {
-        ASSERT_EQ(table[i], i * i);
-    }
-    table.resize(10);
-    table.shrink_to_fit();
-    EXPECT_EQ(table.back(), 81u);
-}
-
 }  // namespace
