@@ -1,5 +1,6 @@
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -23,11 +24,27 @@ std::string texts() {
     return input;
 }
 
+// How many times `word` stands in `text`.
+std::size_t countOf(std::string_view text, std::string_view word) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(word); at != std::string_view::npos;
+         at = text.find(word, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
 // Every thread reads the one source through a reader of its own; each must answer as a lone
-// thread does. Under ThreadSanitizer this also shows that reading shares nothing written.
+// thread does. Under ThreadSanitizer this also shows that reading shares nothing written. The
+// lone answer is checked first, so that threads answering nothing alike cannot pass: a line a
+// text (and CSV's header), numbers found and not found, and texts with no number.
 void expectSameOnFourThreads(const AnswerSource& source, Format format) {
     const std::string input = texts();
     const std::string alone = answerLinesOf(source, input, format);
+    EXPECT_EQ(countOf(alone, "\n"), countOf(input, "\n") + (format == Format::Csv ? 1 : 0));
+    EXPECT_GT(countOf(alone, "NoNumber"), 0u);
+    EXPECT_GT(countOf(alone, "NotFound"), 0u);
+    EXPECT_GT(countOf(alone, "Found"), countOf(alone, "NotFound")) << "no number was found";
     std::vector<std::string> answers(4);
     std::vector<std::thread> threads;
     for (std::string& answer : answers) {

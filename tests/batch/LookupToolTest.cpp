@@ -78,7 +78,7 @@ TEST(LookupTool, Options) {
         std::string outputStart;
     } cases[] = {
         {"--help", 0, "Usage: sotoskop-lookup"},
-        {"--version", 0, "sotoskop-lookup 3.0\n"},
+        {"--version", 0, "sotoskop-lookup " PROJECT_VERSION_DECLARED "\n"},
         {"--frobnicate", 2, "sotoskop-lookup: unknown option '--frobnicate'\nUsage:"},
         {"-x 9001234567", 2, "sotoskop-lookup: unknown option '-x'"},
         {"-- -9001234567", 0, "NotFound\t9001234567"},

@@ -109,7 +109,6 @@ TEST(CommandLine, HelpAndVersionStopAtTheirPlace) {
     EXPECT_TRUE(std::holds_alternative<ShowHelp>(*read({"--help", "--frobnicate"})));
     EXPECT_FALSE(read({"--frobnicate", "--help"}).ok());
     EXPECT_TRUE(std::holds_alternative<ShowVersion>(*read({"--version"})));
-    EXPECT_EQ(versionLine(), "sotoskop-lookup " SOTOSKOP_VERSION);
 }
 
 }  // namespace
