@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "Json.h"
 #include "SpecialCharacters.h"
@@ -22,7 +23,7 @@ AnswerWriter::AnswerWriter(Format format, std::vector<std::string_view> columns,
     }
 }
 
-void AnswerWriter::header(std::string& out) const {
+void AnswerWriter::header(std::string& out, bool withLine) const {
     if (m_format != Format::Csv) {
         return;
     }
@@ -32,7 +33,28 @@ void AnswerWriter::header(std::string& out) const {
     for (const std::string_view name : m_columns) {
         out.append(name).push_back(',');
     }
+    if (withLine) {
+        out.append("line,");
+    }
     out.back() = '\n';
+}
+
+void AnswerWriter::withLine(std::size_t line, std::string& out) const {
+    const std::string number = std::to_string(line);
+    switch (m_format) {
+        case Format::Tsv:
+            out.back() = '\t';
+            out.append(number).push_back('\n');
+            return;
+        case Format::Csv:
+            out.back() = ',';
+            out.append(number).push_back('\n');
+            return;
+        case Format::Jsonl:
+            out.resize(out.size() - 2);  // "}\n"
+            out.append(",\"line\":").append(number).append("}\n");
+            return;
+    }
 }
 
 void AnswerWriter::value(std::string_view text, std::string& out) const {

@@ -20,8 +20,9 @@ class AnswerWriter {
     // verdict has (a NoNumber line is the verdict alone).
     AnswerWriter(Format format, std::vector<std::string_view> columns, bool tsvAlwaysFull);
 
-    // What opens the output: the CSV header row, or nothing.
-    void header(std::string& out) const;
+    // What opens the output: the CSV header row, or nothing. `withLine`: the row names the
+    // column that withLine() adds.
+    void header(std::string& out, bool withLine = false) const;
 
     // Appends what follows the number on a line that has values in the columns, up to and
     // with its line break; columns beyond the values given are empty. Callers may keep it and
@@ -36,6 +37,10 @@ class AnswerWriter {
     // `plain`: the values are known to need no quoting or escaping here (isPlain()).
     void line(directory::Verdict verdict, std::string_view number,
               std::span<const std::string_view> values, std::string& out, bool plain = false) const;
+
+    // Puts `line`, the input line an answer came from, at the end of the answer line that `out`
+    // ends with: a column after the others ("line" in JSON, a number).
+    void withLine(std::size_t line, std::string& out) const;
 
     // Whether a text is written as it stands in this format, with nothing to quote or
     // escape: callers that write the same texts again and again may ask once.

@@ -26,6 +26,10 @@ struct Answer {
     bool lasting = false;
 };
 
+// How many answers a text gets: one (the last number written in it), or one for every number
+// of it, each with the text's line.
+enum class Numbers { Last, All };
+
 // One thread's reader of an answer source: the source's tables are shared, what one lookup
 // works with is its own. One line of answer per text.
 class Answerer {
@@ -39,6 +43,16 @@ class Answerer {
     virtual void answerTo(std::string_view utf8Text, std::string& out) = 0;
     // The same answer as values, for callers that write it in a form of their own.
     virtual Answer answer(std::string_view utf8Text) = 0;
+
+    // Every answer of one text as values: one for each number written in it, in order, or one
+    // NoNumber where it holds none. The built-in directory reads one number a text, as the
+    // window does. Valid until the answerer answers again.
+    virtual std::span<const Answer> answers(std::string_view utf8Text) = 0;
+    // Those answers written, each with `line`, the text's place in its input (1-based): a
+    // column after the others.
+    virtual void allAnswersTo(std::string_view utf8Text, std::size_t line, std::string& out) = 0;
+    // What opens answers written with their line: the CSV header row naming it, or nothing.
+    virtual void headerWithLine(std::string& out) const = 0;
 };
 
 // What answers come from: made whole once, then only read, by any number of threads at once.

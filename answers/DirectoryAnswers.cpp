@@ -48,6 +48,19 @@ class DirectoryAnswers::Reader final : public Answerer {
         return {Verdict::Found, m_number, m_values, row};
     }
 
+    // One answer a text, as the window reads one number.
+    std::span<const Answer> answers(std::string_view utf8Text) override {
+        m_one = answer(utf8Text);
+        return {&m_one, 1};
+    }
+
+    void allAnswersTo(std::string_view utf8Text, std::size_t line, std::string& out) override {
+        answerTo(utf8Text, out);
+        m_writer.withLine(line, out);
+    }
+
+    void headerWithLine(std::string& out) const override { m_writer.header(out, true); }
+
   private:
     static constexpr int kDecided = -2;
 
@@ -102,6 +115,7 @@ class DirectoryAnswers::Reader final : public Answerer {
         return std::string_view(m_tails).substr(at, size);
     }
 
+    Answer m_one;
     const DirectoryAnswers& m_source;
     directory::NumberReader m_reader;
     AnswerWriter m_writer;

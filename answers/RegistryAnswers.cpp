@@ -37,9 +37,7 @@ class RegistryAnswers::Reader final : public Answerer {
     void header(std::string& out) const override { m_writer.header(out); }
 
     void answerTo(std::string_view utf8Text, std::string& out) override {
-        const Answer a = answer(utf8Text);
-        m_writer.line(a.verdict, a.number, a.values, out,
-                      a.verdict != Verdict::Found || plainRow(m_row));
+        write(answer(utf8Text), out);
     }
 
     Answer answer(std::string_view utf8Text) override {
@@ -48,33 +46,69 @@ class RegistryAnswers::Reader final : public Answerer {
             return {};
         }
         // One answer to a text: the last number written in it.
-        m_number.assign(m_found.back().digits());
-        const std::string_view kind = plan::kindName(plan::kindOfCode(codeOf(m_number)));
-        const int row = m_source.m_index.firstRow(numberOf(m_number));
-        if (row < 0) {
-            m_values = {};
-            m_values[4] = kind;
-            // Nothing known of the block but what the code tells: the line ends at the kind.
-            return {Verdict::NotFound, m_number, std::span(m_values).first(5)};
-        }
-        const auto at = static_cast<std::size_t>(row);
-        m_row = at;
-        const registry::Row& r = m_source.m_registry->rows()[at];
-        // The row's texts are the registry's, the kind's and the zone's names constants.
-        m_values = {r.operatorName, r.region, r.territory,
-                    r.taxNumber,    kind,     m_source.m_zones[m_source.m_zoneOfRow[at]]};
-        return {Verdict::Found, m_number, m_values, row, true};
+        return answerFor(m_found.back().digits(), m_values);
     }
 
+    std::span<const Answer> answers(std::string_view utf8Text) override {
+        m_finder.findAll(utf8Text, m_found);
+        m_all.clear();
+        if (m_found.empty()) {
+            m_all.emplace_back();
+            return m_all;
+        }
+        if (m_allValues.size() < m_found.size()) {
+            m_allValues.resize(m_found.size());
+        }
+        for (std::size_t k = 0; k < m_found.size(); ++k) {
+            m_all.push_back(answerFor(m_found[k].digits(), m_allValues[k]));
+        }
+        return m_all;
+    }
+
+    void allAnswersTo(std::string_view utf8Text, std::size_t line, std::string& out) override {
+        for (const Answer& a : answers(utf8Text)) {
+            write(a, out);
+            m_writer.withLine(line, out);
+        }
+    }
+
+    void headerWithLine(std::string& out) const override { m_writer.header(out, true); }
+
   private:
+    using Values = std::array<std::string_view, 6>;
+
+    // The answer for a number (ten digits), its values kept in `values`.
+    Answer answerFor(std::string_view number, Values& values) const {
+        const std::string_view kind = plan::kindName(plan::kindOfCode(codeOf(number)));
+        const int row = m_source.m_index.firstRow(numberOf(number));
+        if (row < 0) {
+            values = {};
+            values[4] = kind;
+            // Nothing known of the block but what the code tells: the line ends at the kind.
+            return {Verdict::NotFound, number, std::span(values).first(5)};
+        }
+        const auto at = static_cast<std::size_t>(row);
+        const registry::Row& r = m_source.m_registry->rows()[at];
+        // The row's texts are the registry's, the kind's and the zone's names constants.
+        values = {r.operatorName, r.region, r.territory,
+                  r.taxNumber,    kind,     m_source.m_zones[m_source.m_zoneOfRow[at]]};
+        return {Verdict::Found, number, values, row, true};
+    }
+
+    void write(const Answer& a, std::string& out) {
+        m_writer.line(a.verdict, a.number, a.values, out,
+                      a.verdict != Verdict::Found || plainRow(a.row, a.values));
+    }
+
     // Whether the row's texts go into this format's lines as they stand: asked the first time
     // the row answers, for a row answers again and again.
-    bool plainRow(std::size_t row) {
+    bool plainRow(int answered, std::span<const std::string_view> values) {
+        const auto row = static_cast<std::size_t>(answered);
         if (m_plain.empty()) {
             m_plain.resize(m_source.rows(), kUnknown);
         }
         if (m_plain[row] == kUnknown) {
-            const bool plain = std::all_of(m_values.begin(), m_values.end(),
+            const bool plain = std::all_of(values.begin(), values.end(),
                                            [&](std::string_view v) { return m_writer.isPlain(v); });
             m_plain[row] = plain ? kPlain : kEscaped;
         }
@@ -88,11 +122,12 @@ class RegistryAnswers::Reader final : public Answerer {
     const RegistryAnswers& m_source;
     AnswerWriter m_writer;
     std::vector<std::uint8_t> m_plain;
-    std::size_t m_row = 0;
     plan::NumberFinder m_finder;
+    // The numbers of the last text; the answers' numbers point into them.
     std::vector<plan::NumberFound> m_found;
-    std::string m_number;
-    std::array<std::string_view, 6> m_values;
+    Values m_values;
+    std::vector<Values> m_allValues;
+    std::vector<Answer> m_all;
 };
 
 RegistryAnswers::RegistryAnswers(std::shared_ptr<const registry::Registry> registry)

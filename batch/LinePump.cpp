@@ -11,13 +11,33 @@ void write(std::string& block, std::ostream& out) {
     block.clear();
 }
 
+// The answers to one text, the `line`th of its input.
+void answer(Answerer& answerer, std::string_view text, std::size_t line, Numbers numbers,
+            std::string& out) {
+    if (numbers == Numbers::All) {
+        answerer.allAnswersTo(text, line, out);
+    } else {
+        answerer.answerTo(text, out);
+    }
+}
+
+void header(Answerer& answerer, Numbers numbers, std::string& out) {
+    if (numbers == Numbers::All) {
+        answerer.headerWithLine(out);
+    } else {
+        answerer.header(out);
+    }
+}
+
 }  // namespace
 
-void answerTexts(Answerer& answerer, std::span<const std::string_view> texts, std::ostream& out) {
+void answerTexts(Answerer& answerer, std::span<const std::string_view> texts, std::ostream& out,
+                 Numbers numbers) {
     std::string block;
-    answerer.header(block);
+    header(answerer, numbers, block);
+    std::size_t line = 0;
     for (const std::string_view text : texts) {
-        answerer.answerTo(text, block);
+        answer(answerer, text, ++line, numbers, block);
         write(block, out);
         if (!out) {
             return;
@@ -26,10 +46,11 @@ void answerTexts(Answerer& answerer, std::span<const std::string_view> texts, st
     write(block, out);
 }
 
-void answerLines(Answerer& answerer, std::istream& in, std::ostream& out) {
+void answerLines(Answerer& answerer, std::istream& in, std::ostream& out, Numbers numbers) {
     std::string block;
     block.reserve(kOutputBlock + 1024);
-    answerer.header(block);
+    header(answerer, numbers, block);
+    std::size_t lines = 0;
     // Answers wait in a block, not line by line; but whoever feeds the lines one at a time
     // gets each answer before the next line is waited for.
     std::ostream* const tied = in.tie(nullptr);
@@ -50,7 +71,7 @@ void answerLines(Answerer& answerer, std::istream& in, std::ostream& out) {
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
-        answerer.answerTo(line, block);
+        answer(answerer, line, ++lines, numbers, block);
     }
     write(block, out);
     in.tie(tied);

@@ -19,8 +19,10 @@ const std::string_view kUsage =
     "the numbering regulator publishes as open data for every Russian number (ABC-3xx.csv,\n"
     "ABC-4xx.csv, ABC-8xx.csv, DEF-9xx.csv; semicolon-separated, UTF-8 or Windows-1251);\n"
     "the tool reads the files but never downloads them. The last number written in a text\n"
-    "is read in whole groups of digits, with or without +7 or 8 before it; the first row\n"
-    "that holds it answers, files in the order given:\n"
+    "(with --all, each one) is read as a careful person reads it: whole groups of digits\n"
+    "in a grouping people write, with or without +7 or 8 before it; dates, times, numbers\n"
+    "dialled abroad and tax numbers are none, and digits that read as two numbers give\n"
+    "none. The first row that holds it answers, files in the order given:\n"
     "  Found, number, operator, region, territory, tax number, kind, time zone;\n"
     "  NotFound, number, kind;  NoNumber.\n"
     "The kind (mobile, geographic, freephone, non-geographic) follows from the code; the\n"
@@ -29,6 +31,9 @@ const std::string_view kUsage =
     "since. Rows that cannot be read are named on standard error and skipped.\n"
     "\n"
     "  --registry FILE  answer from this registry file (may be given more than once)\n"
+    "  --all            with --registry: an answer for every number of each text, in\n"
+    "                   order (one NoNumber for a text with none), each with the line\n"
+    "                   its text came from as one column more, 'line' (1-based)\n"
     "  --format FORMAT  tsv (the default), csv (with a header row) or jsonl\n"
     "\n"
     "With --serve, the same answers come over HTTP, until SIGTERM or SIGINT; SIGHUP\n"
@@ -71,6 +76,7 @@ enum Option {
     kTimeout,
     kThreads,
     kAllowOrigin,
+    kAll,
 };
 
 constexpr option kOptions[] = {
@@ -84,6 +90,7 @@ constexpr option kOptions[] = {
     {"timeout", required_argument, nullptr, kTimeout},
     {"threads", required_argument, nullptr, kThreads},
     {"allow-origin", required_argument, nullptr, kAllowOrigin},
+    {"all", no_argument, nullptr, kAll},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -95,6 +102,7 @@ struct Options {
     std::vector<std::string> registryFiles;
     std::optional<Format> format;
     std::optional<service::ListenAddress> serve;
+    bool all = false;
     service::ServerOptions server;
     // Options that only the service takes.
     bool serviceOption = false;
@@ -115,6 +123,9 @@ Status take(int option, Options& options) {
             return options.format ? Status()
                                   : Status::error("unknown format '" + std::string(optarg) +
                                                   "' (tsv, csv or jsonl)");
+        case kAll:
+            options.all = true;
+            return {};
         case kServe:
             if (const Result<service::ListenAddress> listen = service::readListenAddress(optarg)) {
                 options.serve = *listen;
@@ -199,6 +210,9 @@ Result<Command> readCommandLine(int argc, char* const* argv) {
         if (!texts.empty()) {
             return Status::error("--serve takes no texts: they come in requests");
         }
+        if (options.all) {
+            return Status::error("--all has no effect with --serve: a request asks with all=1");
+        }
         ServeCommand serve{std::move(options.server)};
         serve.options.listen = *options.serve;
         serve.options.registryFiles = std::move(options.registryFiles);
@@ -209,6 +223,11 @@ Result<Command> readCommandLine(int argc, char* const* argv) {
             "--max-body, --max-connections, --timeout, --threads and "
             "--allow-origin go with --serve");
     }
+    if (options.all && options.registryFiles.empty()) {
+        return Status::error(
+            "--all needs --registry: the built-in directory reads one number a text");
+    }
     return Command(LookupCommand{std::move(options.registryFiles),
-                                 options.format.value_or(Format::Tsv), std::move(texts)});
+                                 options.format.value_or(Format::Tsv), std::move(texts),
+                                 options.all});
 }

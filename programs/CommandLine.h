@@ -17,6 +17,8 @@ struct LookupCommand {
     std::vector<std::string> registryFiles;
     Format format = Format::Tsv;
     std::vector<std::string> texts;
+    // Every number of each text, each answer with its line; else the last number alone.
+    bool all = false;
 };
 
 // Answer over HTTP.

@@ -67,11 +67,12 @@ int lookUp(const LookupCommand& command, const Log& log) {
     const std::unique_ptr<Answerer> answerer = source->answerer(command.format);
     DescriptorOutput output(STDOUT_FILENO);
     std::ostream out(&output);
+    const Numbers numbers = command.all ? Numbers::All : Numbers::Last;
     if (command.texts.empty()) {
-        answerLines(*answerer, std::cin, out);
+        answerLines(*answerer, std::cin, out, numbers);
     } else {
         const std::vector<std::string_view> texts(command.texts.begin(), command.texts.end());
-        answerTexts(*answerer, texts, out);
+        answerTexts(*answerer, texts, out, numbers);
     }
     return finish(out, output, "the answers", log);
 }

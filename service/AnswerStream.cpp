@@ -6,9 +6,17 @@
 
 namespace service {
 
-AnswerStream::AnswerStream(Readers& readers, Format format)
-    : m_readers(readers), m_source(readers.source()), m_format(format), m_lines(kBodyLineLimit) {
-    answerer().header(m_answers);
+AnswerStream::AnswerStream(Readers& readers, Format format, Numbers numbers)
+    : m_readers(readers),
+      m_source(readers.source()),
+      m_format(format),
+      m_numbers(numbers),
+      m_lines(kBodyLineLimit) {
+    if (m_numbers == Numbers::All) {
+        answerer().headerWithLine(m_answers);
+    } else {
+        answerer().header(m_answers);
+    }
 }
 
 Status AnswerStream::feed(std::string_view piece, bool last) {
@@ -20,7 +28,12 @@ Status AnswerStream::feed(std::string_view piece, bool last) {
         }
         ++m_lineNumber;
         wellFormed = text::isUtf8(line);
-        if (wellFormed) {
+        if (!wellFormed) {
+            return;
+        }
+        if (m_numbers == Numbers::All) {
+            lookup.allAnswersTo(line, m_lineNumber, m_answers);
+        } else {
             lookup.answerTo(line, m_answers);
         }
     };

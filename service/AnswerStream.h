@@ -18,8 +18,9 @@ namespace service {
 // when the request began, though a reload may come while the body still streams in.
 class AnswerStream {
   public:
-    // Begins with what opens the answers in `format` (the CSV header row).
-    AnswerStream(Readers& readers, Format format);
+    // Begins with what opens the answers in `format` (the CSV header row); `numbers`: the
+    // last number of each line, or every number with the line's place.
+    AnswerStream(Readers& readers, Format format, Numbers numbers = Numbers::Last);
 
     Format format() const { return m_format; }
     // Made and not yet sent; the sender clears it.
@@ -41,6 +42,7 @@ class AnswerStream {
     const std::shared_ptr<const Source> m_source;
     std::unique_ptr<Answerer> m_own;
     const Format m_format;
+    const Numbers m_numbers;
     LineSplitter m_lines;
     std::size_t m_lineNumber = 0;
     std::string m_answers;

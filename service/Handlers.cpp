@@ -38,18 +38,50 @@ std::string_view originForm(std::string_view target) {
     return target;
 }
 
+constexpr std::string_view kAllFromFiles =
+    "all=1 answers from registry files: the built-in directory reads one number a text";
+
 Response lookUpOne(std::string_view query, Readers& readers, std::string storage) {
     const Result<std::string> text = numberParameter(query);
     if (!text) {
         return errorResponse(http::status::bad_request, text.status().message());
     }
+    const Result<bool> all = allParameter(query);
+    if (!all) {
+        return errorResponse(http::status::bad_request, all.status().message());
+    }
+    if (*all && readers.source()->isBuiltIn()) {
+        return errorResponse(http::status::bad_request, kAllFromFiles);
+    }
     Response response{.status = http::status::ok, .contentType = kJson, .body = std::move(storage)};
     response.body.clear();
-    readers.answerer(Format::Jsonl).answerTo(*text, response.body);
+    Answerer& answerer = readers.answerer(Format::Jsonl);
+    if (!*all) {
+        answerer.answerTo(*text, response.body);
+        return response;
+    }
+    // The JSON lines of every answer, as one array.
+    answerer.allAnswersTo(*text, 1, response.body);
+    for (char& c : response.body) {
+        if (c == '\n') {
+            c = ',';  // JSON strings hold no raw line break
+        }
+    }
+    response.body.back() = ']';
+    response.body.insert(response.body.begin(), '[');
+    response.body.push_back('\n');
     return response;
 }
 
-Response answerLines(const http::request_header<>& request, Readers& readers) {
+Response answerLines(const http::request_header<>& request, std::string_view query,
+                     Readers& readers) {
+    const Result<bool> all = allParameter(query);
+    if (!all) {
+        return closingError(http::status::bad_request, all.status().message());
+    }
+    if (*all && readers.source()->isBuiltIn()) {
+        return closingError(http::status::bad_request, kAllFromFiles);
+    }
     const auto accept = request.find(http::field::accept);
     const std::optional<Format> format = acceptedFormat(
         accept == request.end() ? std::string_view() : std::string_view(accept->value()));
@@ -60,7 +92,8 @@ Response answerLines(const http::request_header<>& request, Readers& readers) {
     }
     return {.status = http::status::ok,
             .contentType = contentType(*format),
-            .answers = std::make_unique<AnswerStream>(readers, *format)};
+            .answers = std::make_unique<AnswerStream>(readers, *format,
+                                                      *all ? Numbers::All : Numbers::Last)};
 }
 
 }  // namespace
@@ -95,7 +128,7 @@ Response handle(const http::request_header<>& request, BodyFraming body,
     const http::verb method = request.method();
     const bool lookup = path == "/lookup";
     if (lookup && method == http::verb::post) {
-        return answerLines(request, readers);
+        return answerLines(request, query, readers);
     }
 
     const bool cors = !options.allowOrigin.empty();

@@ -92,7 +92,10 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-Result<std::string> numberParameter(std::string_view query) {
+namespace {
+
+// The value of the parameter `wanted`, percent-decoded, if the query has it once.
+Result<std::optional<std::string>> parameter(std::string_view query, std::string_view wanted) {
     std::optional<std::string> found;
     std::string name;
     while (!query.empty()) {
@@ -106,21 +109,46 @@ Result<std::string> numberParameter(std::string_view query) {
                            value)) {
             return Status::error("the query has a broken percent-encoding");
         }
-        if (name != kNumber) {
+        if (name != wanted) {
             continue;
         }
         if (found) {
-            return Status::error("the number parameter is given more than once");
-        }
-        if (!text::isUtf8(value)) {
-            return Status::error("the number parameter is not UTF-8");
+            return Status::error("the " + std::string(wanted) +
+                                 " parameter is given more than once");
         }
         found = std::move(value);
     }
+    return found;
+}
+
+}  // namespace
+
+Result<std::string> numberParameter(std::string_view query) {
+    Result<std::optional<std::string>> found = parameter(query, kNumber);
     if (!found) {
+        return found.status();
+    }
+    if (!*found) {
         return Status::error("the number parameter is missing: /lookup?number=TEXT");
     }
-    return std::move(*found);
+    if (!text::isUtf8(**found)) {
+        return Status::error("the number parameter is not UTF-8");
+    }
+    return std::move(**found);
+}
+
+Result<bool> allParameter(std::string_view query) {
+    const Result<std::optional<std::string>> found = parameter(query, "all");
+    if (!found) {
+        return found.status();
+    }
+    if (!*found || **found == "0") {
+        return false;
+    }
+    if (**found == "1") {
+        return true;
+    }
+    return Status::error("the all parameter is 1 (every number of the text) or 0");
 }
 
 std::optional<Format> acceptedFormat(std::string_view accept) {

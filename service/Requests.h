@@ -18,6 +18,10 @@ namespace service {
 // query must be well-formed.
 Result<std::string> numberParameter(std::string_view query);
 
+// Whether the query asks for every number of the text (`all=1`; `all=0` or none: the last
+// one). Any other value, or the parameter twice, is an error.
+Result<bool> allParameter(std::string_view query);
+
 // The answer format an Accept header asks for, honouring q-values; JSON lines when the header
 // is empty or takes anything. Nothing when no format it accepts is one we write.
 std::optional<Format> acceptedFormat(std::string_view accept);

@@ -128,6 +128,41 @@ TEST(LookupTool, AnswersFromRegistryFilesInTheOrderGiven) {
         << oldFirst.out;
 }
 
+TEST(LookupTool, AllAnswersEveryNumberOfEachTextWithItsLine) {
+    const std::string registry = "--registry " + registryFile("def-9xx-2026.csv") + " --all";
+    const std::string input =
+        "Тел.: 8 (916) 050-00-00; факс: 8 812 123-45-67\nabc\r\n9000000000 16.09.2026";
+    EXPECT_EQ(runTool(registry, input, true).out,
+              "Found\t9160500000\tПАО \"Мобильные ТелеСистемы\"\t"
+              "г. Москва и Московская область\tг. Москва\t7740000076\tmobile\tEurope/Moscow\t1\n"
+              "Found\t8121234567\tПАО \"Ростелеком\"\tг. Санкт-Петербург\t\t7707049388\t"
+              "geographic\tEurope/Moscow\t1\n"
+              "NoNumber\t2\n"
+              "NotFound\t9000000000\t\t\t\t\tmobile\t3\n");
+    EXPECT_EQ(runTool(registry + " --format csv '9000000000 9000000001' x", "", true).out,
+              "verdict,number,operator,region,territory,tax_number,kind,timezone,line\n"
+              "NotFound,9000000000,,,,,mobile,,1\n"
+              "NotFound,9000000001,,,,,mobile,,1\n"
+              "NoNumber,,,,,,,,2\n");
+    EXPECT_EQ(runTool(registry + " --format jsonl x", "", true).out,
+              "{\"verdict\":\"NoNumber\",\"number\":\"\",\"operator\":\"\",\"region\":\"\","
+              "\"territory\":\"\",\"tax_number\":\"\",\"kind\":\"\",\"timezone\":\"\","
+              "\"line\":1}\n");
+    // Without --all the same text gives its last number alone, and no line.
+    EXPECT_EQ(runTool("--registry " + registryFile("def-9xx-2026.csv") + " '9000000000 9000000001'",
+                      "", true)
+                  .out,
+              "NotFound\t9000000001\t\t\t\t\tmobile\n");
+}
+
+TEST(LookupTool, AllNeedsRegistryFiles) {
+    for (const std::string arguments : {"--all 9160000000", "--all --serve 0 --registry x"}) {
+        const Outcome r = runTool(arguments);
+        EXPECT_EQ(r.status, 2) << arguments;
+        EXPECT_TRUE(r.out.starts_with("sotoskop-lookup: --all ")) << r.out;
+    }
+}
+
 TEST(LookupTool, LostOutputIsSaidAndAClosedPipeEndsQuietly) {
     for (const std::string& arguments :
          {std::string("9160000000"), std::string("--help"), std::string("--version"),

@@ -44,6 +44,12 @@ class NamedAnswers : public AnswerSource {
             out.append(m_name).append(":").append(text).append("\n");
         }
         Answer answer(std::string_view) override { return {}; }
+        std::span<const Answer> answers(std::string_view) override { return {}; }
+        void allAnswersTo(std::string_view text, std::size_t line, std::string& out) override {
+            out.append(m_name).append(":").append(text).append(":").append(std::to_string(line));
+            out.append("\n");
+        }
+        void headerWithLine(std::string& out) const override { header(out); }
 
       private:
         std::string m_name;

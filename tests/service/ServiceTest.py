@@ -491,6 +491,32 @@ class ServiceTest(unittest.TestCase):
                 else:
                     self.assertError(got, 400)
 
+    def test_every_number_when_asked(self):
+        server = self.serve(*REGISTRY)
+        text = "Тел.: 8 (916) 050-00-00; факс: 8 812 123-45-67"
+        got = server.fetch("GET", "/lookup?all=1&number=" + urllib.parse.quote(text))
+        self.assertEqual(got.status, 200, got)
+        lines = batch([*REGISTRY, "--all", "--format", "jsonl", "--", text]).splitlines()
+        self.assertEqual(json.loads(got.body), [json.loads(line) for line in lines])
+        self.assertEqual([a["number"] for a in json.loads(got.body)], ["9160500000", "8121234567"])
+        got = server.fetch("GET", "/lookup?all=1&number=abc")
+        self.assertEqual([a["verdict"] for a in json.loads(got.body)], ["NoNumber"])
+        # all=0 is the one answer, without its line.
+        got = server.fetch("GET", "/lookup?all=0&number=" + urllib.parse.quote(text))
+        self.assertEqual(got.body, jsonl_answers(REGISTRY, [text])[0])
+        for fmt in ("jsonl", "csv", "tsv"):
+            with self.subTest(format=fmt):
+                got = server.fetch("POST", "/lookup?all=1", {"Accept": CONTENT_TYPES[fmt]},
+                                   self.POST_BODY)
+                self.assertAnswers(got, [*REGISTRY, "--all"], fmt, self.POST_BODY)
+        for query in ("all=2&number=1", "all=1&all=1&number=1"):
+            with self.subTest(query=query):
+                self.assertError(server.fetch("GET", "/lookup?" + query), 400)
+        self.assertError(server.fetch("POST", "/lookup?all=yes", None, b"1\n"), 400)
+        built_in = self.serve()
+        self.assertError(built_in.fetch("GET", "/lookup?all=1&number=1"), 400)
+        self.assertError(built_in.fetch("POST", "/lookup?all=1", None, b"1\n"), 400)
+
     def test_health(self):
         server = self.serve()
         rows = int(re.search(r"(\d+) rows from the built-in directory", server.stderr())[1])
