@@ -9,12 +9,19 @@
 BitmapList::BitmapList(std::vector<Item> items) : m_items(std::move(items)) {}
 
 BitmapList BitmapList::fromResources(const QString& list) {
+    const QByteArray manifest = readResource(kMediaManifest);
     std::vector<Item> items;
-    for (const MediaManifestEntry& entry : readManifest(readResource(kMediaManifest), list)) {
+    for (const MediaManifestEntry& entry : readManifest(manifest, list)) {
         items.push_back(
-            {QImage(), entry.Ident, entry.Description, QStringLiteral(":/") + entry.file});
+            {QImage(), entry.Ident, entry.Description, QStringLiteral(":/") + entry.file, {}});
     }
-    return BitmapList(std::move(items));
+    BitmapList bitmaps(std::move(items));
+    for (const MediaManifestEntry& entry : readManifest(manifest, list + QStringLiteral("ALT"))) {
+        if (Item* item = bitmaps.at(entry.position)) {
+            item->altText = entry.Description;
+        }
+    }
+    return bitmaps;
 }
 
 BitmapList::Item* BitmapList::at(int position) const {
@@ -44,4 +51,9 @@ int BitmapList::Ident(int position) const {
 QString BitmapList::Description(int position) const {
     const Item* item = at(position);
     return item ? item->Description : QString();
+}
+
+QString BitmapList::altText(int position) const {
+    const Item* item = at(position);
+    return item ? item->altText : QString();
 }

@@ -6,8 +6,8 @@
 #include <QString>
 
 // A list of built-in pictures (the banners, the logos), reached by position in stored order.
-// Each item also keeps the Ident and Description it was stored with; the program reads
-// only the Description.
+// Each item also keeps the Ident and Description it was stored with, of which the program reads
+// only the Description, and the words the picture shows, for those who cannot see it.
 class BitmapList {
   public:
     struct Item {
@@ -16,12 +16,14 @@ class BitmapList {
         QString Description;
         // The built-in file the picture is read from, until it has been.
         QString source;
+        QString altText;
     };
 
     BitmapList() = default;
     explicit BitmapList(std::vector<Item> items);
 
-    // The items of one list of the media manifest. A picture is unpacked and decoded the
+    // The items of one list of the media manifest, with the words of each from the list of
+    // the same name followed by "ALT", where it has them. A picture is unpacked and decoded the
     // first time it is asked for: the window shows one banner and at most one logo at a time,
     // and unpacking all forty would hold up its first paint.
     static BitmapList fromResources(const QString& list);
@@ -31,6 +33,8 @@ class BitmapList {
     QImage picture(int position) const;
     int Ident(int position) const;
     QString Description(int position) const;
+    // Empty where the picture has no words of its own.
+    QString altText(int position) const;
 
   private:
     Item* at(int position) const;

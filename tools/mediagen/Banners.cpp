@@ -296,15 +296,18 @@ std::vector<Banner> makeBanners(const Fonts& fonts) {
     // the list was kept, and nothing reads them.
     const QString programPage = makerPage("soto/");
     return {
-        {0, makerPage("?r=soto3"), programMain(fonts)},
-        {1, QStringLiteral("http://www.trubkoff.example/"), catalogueSite(fonts)},
-        {2, QStringLiteral("http://www.sotovik.example/"), forumSite(fonts)},
-        {3, programPage, whoCalled(fonts)},
-        {4, makerPage("soft/"), studioPrograms(fonts)},
-        {8, makerPage("order/"), customWork(fonts)},
-        {6, programPage, freeOfCharge(fonts)},
-        {7, programPage, allOperators(fonts)},
-        {8, makerPage("job/"), jobs(fonts)},
+        {0, makerPage("?r=soto3"), programMain(fonts), QStringLiteral("Сотоскоп 3.0")},
+        {1, QStringLiteral("http://www.trubkoff.example/"), catalogueSite(fonts),
+         QStringLiteral("Трубкофф, каталог телефонов")},
+        {2, QStringLiteral("http://www.sotovik.example/"), forumSite(fonts),
+         QStringLiteral("Сотовик, форум о мобильной связи")},
+        {3, programPage, whoCalled(fonts), QStringLiteral("Кто вам звонил?")},
+        {4, makerPage("soft/"), studioPrograms(fonts),
+         QStringLiteral("Студия «Кедр», полезные программы")},
+        {8, makerPage("order/"), customWork(fonts), QStringLiteral("Программы на заказ")},
+        {6, programPage, freeOfCharge(fonts), QStringLiteral("Сотоскоп — бесплатно!")},
+        {7, programPage, allOperators(fonts), QStringLiteral("Все операторы России")},
+        {8, makerPage("job/"), jobs(fonts), QStringLiteral("Мы ищем программистов!")},
     };
 }
 

@@ -27,7 +27,7 @@ QByteArray manifestLine(const char* list, int position, int ident, const QString
         .arg(position)
         .arg(ident)
         .arg(file, description)
-        .toLatin1();
+        .toUtf8();
 }
 
 QByteArray encodePng(const QImage& image) {
@@ -75,6 +75,9 @@ void MediaGenerator::build(const QString& family) {
         const QString file = QStringLiteral("media/banners/banner%1.bmp").arg(i);
         add(file, encodeBmp24(banners[i].image));
         m_manifest += manifestLine("GL1", i, banners[i].ident, file, banners[i].link);
+    }
+    for (int i = 0; i < static_cast<int>(banners.size()); ++i) {
+        m_manifest += manifestLine("GL1ALT", i, banners[i].ident, QString(), banners[i].headline);
     }
 
     const std::vector<QImage> logos = makeLogos(fonts);
