@@ -45,11 +45,33 @@ QWidget* Announcer::window() const {
 }
 
 void Announcer::announce(const QString& text) {
-    // Hidden first, so that every announcement, the same text again too, shows anew.
-    QAccessibleEvent hide(this, QAccessible::ObjectHide);
-    QAccessible::updateAccessibility(&hide);
+    if (text.isEmpty()) {
+        clear();
+        return;
+    }
+    if (text == m_text) {
+        return;
+    }
+    // Hidden first, so that the new text shows anew.
+    if (!m_text.isEmpty()) {
+        QAccessibleEvent hide(this, QAccessible::ObjectHide);
+        QAccessible::updateAccessibility(&hide);
+    }
     m_text = text;
+    QAccessibleEvent named(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
     QAccessibleEvent show(this, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&show);
     emit announced(text);
+}
+
+void Announcer::clear() {
+    if (m_text.isEmpty()) {
+        return;
+    }
+    QAccessibleEvent hide(this, QAccessible::ObjectHide);
+    QAccessible::updateAccessibility(&hide);
+    m_text.clear();
+    QAccessibleEvent named(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
 }

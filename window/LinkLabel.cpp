@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "AccessibleFactory.h"
 #include "LinkOpener.h"
+#include "Skin.h"
 
 namespace {
 
@@ -44,6 +46,7 @@ LinkLabel::LinkLabel(LinkOpener& opener, QWidget* parent) : QLabel(parent), m_op
     installAccessibleFactory<accessibleAs<LinkLabel, LinkLabelAccessible>>();
     setTextFormat(Qt::PlainText);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     setAutoFillBackground(false);
     QFont linkFont = font();
     linkFont.setBold(true);
@@ -87,10 +90,13 @@ QString LinkLabel::target(const QString& jump, const QString& caption) {
 }
 
 void LinkLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (hasFocus()) {
+        Skin::drawFocusMark(painter, rect());
+    }
     if (text().isEmpty()) {
         return;
     }
-    QPainter painter(this);
     painter.setFont(font());
     painter.setPen(isEnabled() ? textColor()
                                : palette().color(QPalette::Disabled, QPalette::WindowText));
@@ -133,6 +139,25 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     if (click) {
         openTarget();
+    }
+}
+
+void LinkLabel::keyPressEvent(QKeyEvent* event) {
+    if ((event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QLabel::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (!event->isAutoRepeat()) {
+                click();
+            }
+            event->accept();
+            break;
+        default:
+            QLabel::keyPressEvent(event);
     }
 }
 

@@ -8,8 +8,9 @@ class LinkOpener;
 // A label that opens its link when clicked with the left button: bold, underlined, with the
 // hand pointer. Its text turns to the active colour at the first press and keeps it; a link
 // that cannot be opened disables the label for good. With no caption it draws nothing and is
-// only a click area over whatever lies below. Assistive technology reads it as a link whose
-// press action opens it as a click does.
+// only a click area over whatever lies below. Tab reaches it, never the mouse, so the skin's
+// focus mark shows only to who came by keyboard; Enter or Space then opens the link. Assistive
+// technology reads it as a link whose press action opens it as a click does.
 class LinkLabel : public QLabel {
     Q_OBJECT
     Q_PROPERTY(QString Jump READ Jump WRITE setJump NOTIFY jumpChanged)
@@ -55,6 +56,7 @@ class LinkLabel : public QLabel {
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
   private:

@@ -168,3 +168,26 @@ QPalette Skin::palette() {
 QString Skin::styleSheet() {
     return QString::fromUtf8(readResource(QStringLiteral(":/skin/skin.qss")));
 }
+
+void Skin::drawFocusMark(QPainter& painter, const QRect& rect) {
+    if (rect.width() < 2 || rect.height() < 2) {
+        return;
+    }
+    // Pixels are numbered round the edge, so that the dots keep their turn at the corners.
+    int step = 0;
+    const auto dot = [&painter, &step](int x, int y) {
+        painter.fillRect(QRect(x, y, 1, 1), step++ % 2 == 0 ? kNavy : kWhite);
+    };
+    for (int x = rect.left(); x < rect.right(); ++x) {
+        dot(x, rect.top());
+    }
+    for (int y = rect.top(); y < rect.bottom(); ++y) {
+        dot(rect.right(), y);
+    }
+    for (int x = rect.right(); x > rect.left(); --x) {
+        dot(x, rect.bottom());
+    }
+    for (int y = rect.bottom(); y > rect.top(); --y) {
+        dot(rect.left(), y);
+    }
+}

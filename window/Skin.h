@@ -5,6 +5,8 @@
 #include <QString>
 
 class QApplication;
+class QPainter;
+class QRect;
 
 // The look of the whole program: a light skin in the system button-face grey with navy and
 // blue accents. Edits are drawn in code; buttons, menus and tooltips take the built-in style
@@ -22,4 +24,8 @@ class Skin {
     static QPalette palette();
     // The built-in style sheet; empty when it is missing from the program.
     static QString styleSheet();
+
+    // The mark of the control that has the keyboard: a dotted line along the edge of the
+    // rectangle, navy and white by turns, so that it shows on the face and on a banner alike.
+    static void drawFocusMark(QPainter& painter, const QRect& rect);
 };

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
@@ -204,11 +205,48 @@ void SkinFrame::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
+namespace {
+constexpr Qt::WindowStates kLargeStates = Qt::WindowMaximized | Qt::WindowFullScreen;
+// A move this close before a request to fill the screen is taken as part of it.
+constexpr int kMoveOfRequestMs = 500;
+}  // namespace
+
 void SkinFrame::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange) {
         update();
+    } else if (event->type() == QEvent::WindowStateChange && (windowState() & kLargeStates)) {
+        const bool movedForIt = m_restSince.isValid() && m_restSince.elapsed() < kMoveOfRequestMs;
+        const QPoint back = movedForIt ? m_earlierRestPos : m_restPos;
+        // Once the toolkit and the window manager have finished with the request.
+        QMetaObject::invokeMethod(
+            this,
+            [this, back] {
+                setWindowState(windowState() & ~kLargeStates);
+                resize(kOuterSize);
+                if (placesOwnWindow()) {
+                    move(back);
+                }
+            },
+            Qt::QueuedConnection);
     }
     QWidget::changeEvent(event);
+}
+
+void SkinFrame::moveEvent(QMoveEvent* event) {
+    if (!(windowState() & kLargeStates) && pos() != m_restPos) {
+        m_earlierRestPos = m_restSince.isValid() ? m_restPos : pos();
+        m_restPos = pos();
+        m_restSince.start();
+    }
+    QWidget::moveEvent(event);
+}
+
+QWidget* SkinFrame::minimiseButton() const {
+    return m_minimise;
+}
+
+QWidget* SkinFrame::closeButton() const {
+    return m_close;
 }
 
 bool SkinFrame::placesOwnWindow() {

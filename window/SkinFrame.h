@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QPoint>
 #include <QRect>
@@ -15,7 +16,8 @@ class TitleButton;
 // and centres itself on the screen when first shown. The window title still names the
 // program's task bar entry; the frame never paints it. Under Wayland the compositor moves the
 // window and decides where it goes: it is neither centred nor snapped there. It keeps its size
-// and takes the keyboard when first shown also where no window manager sees to either.
+// and takes the keyboard when first shown also where no window manager sees to either, and a
+// request to maximise it or show it full screen leaves it where it is, at its size.
 class SkinFrame : public QWidget {
     Q_OBJECT
 
@@ -49,6 +51,10 @@ class SkinFrame : public QWidget {
     // Whether the window system lets the program place its windows; Wayland does not.
     static bool placesOwnWindow();
 
+    // The title bar's buttons, which the keyboard reaches after the client area's controls.
+    QWidget* minimiseButton() const;
+    QWidget* closeButton() const;
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -56,6 +62,7 @@ class SkinFrame : public QWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
   private:
     QRect workArea() const;
@@ -67,4 +74,9 @@ class SkinFrame : public QWidget {
     // Cursor position relative to the window while we move it ourselves.
     std::optional<QPoint> m_dragOffset;
     bool m_shownOnce = false;
+    // Where the window last stood neither maximised nor full screen, and where it stood before
+    // that: a window manager may move it into the corner just before it says why.
+    QPoint m_restPos;
+    QPoint m_earlierRestPos;
+    QElapsedTimer m_restSince;
 };

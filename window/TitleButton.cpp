@@ -1,5 +1,6 @@
 #include "TitleButton.h"
 
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -37,7 +38,7 @@ Look lookFor(TitleButton::Kind kind, bool active, bool hot, bool down) {
 
 TitleButton::TitleButton(Kind kind, QWidget* parent) : QAbstractButton(parent), m_kind(kind) {
     setFixedSize(kSize);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     const QString tip =
         kind == Kind::Close ? QStringLiteral("Закрыть") : QStringLiteral("Свернуть");
@@ -66,6 +67,9 @@ void TitleButton::paintEvent(QPaintEvent*) {
         painter.fillRect(QRect(corner, QSize(1, 1)), look.border);
     }
 
+    if (hasFocus()) {
+        Skin::drawFocusMark(painter, QRect(3, 3, w - 6, h - 6));
+    }
     if (m_kind == Kind::Minimise) {
         painter.fillRect(QRect((w - 8) / 2, h - 7, 8, 2), look.glyph);
         return;
@@ -76,4 +80,17 @@ void TitleButton::paintEvent(QPaintEvent*) {
         painter.fillRect(QRect(left + row, top + row, 2, 1), look.glyph);
         painter.fillRect(QRect(left + 6 - row, top + row, 2, 1), look.glyph);
     }
+}
+
+// Space presses the button as the toolkit's buttons do; Enter too, as on a link.
+void TitleButton::keyPressEvent(QKeyEvent* event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        if (!event->isAutoRepeat()) {
+            click();
+        }
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }

@@ -4,8 +4,8 @@
 #include <QSize>
 
 // A minimise or close button of the skinned title bar: a small rounded face with a navy glyph
-// that lights up blue (red for close) under the mouse. It never takes the keyboard focus, so
-// Tab keeps working inside the window.
+// that lights up blue (red for close) under the mouse. Tab reaches it, a click does not take the
+// keyboard; with the keyboard it wears the skin's focus mark, and Enter or Space presses it.
 class TitleButton : public QAbstractButton {
     Q_OBJECT
 
@@ -21,6 +21,7 @@ class TitleButton : public QAbstractButton {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     Kind m_kind;

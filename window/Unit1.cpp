@@ -4,9 +4,12 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QUrl>
 
@@ -33,6 +36,10 @@ namespace {
 
 constexpr int kBannerPeriodMs = 30000;
 constexpr int kSettleMs = 500;
+// While the text could still become a number, a pause is more likely a slow hand than the end
+// of it: the invalid-number message waits longer before it is spoken.
+constexpr int kUnfinishedSettleMs = 2000;
+constexpr int kNumberDigits = 10;
 constexpr int kKeyClickSound = 0;
 constexpr int kFoundSound = 2;
 constexpr QColor kGrey{128, 128, 128};
@@ -106,8 +113,9 @@ void sizeToText(LinkLabel* label, int left, int top) {
 }
 
 // The panel as assistive technology reads it: a panel straight inside the window, holding
-// every control on it but the command button, which is never on screen, and the bevels, which
-// are lines drawn round groups of controls and hold nothing.
+// every control on it but the command button, which is never on screen, the bevels, which are
+// lines drawn round groups of controls and hold nothing, the phone picture, which only
+// decorates, and the banner's picture, which its link names.
 class PanelAccessible : public ChosenChildrenAccessible {
   public:
     explicit PanelAccessible(QFrame* panel) : ChosenChildrenAccessible(panel, QAccessible::Pane) {}
@@ -120,7 +128,9 @@ class PanelAccessible : public ChosenChildrenAccessible {
     QWidgetList controls() const override {
         QWidgetList list = widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         list.removeIf([](const QWidget* control) {
-            return control->isWindow() || control->objectName() == QLatin1String("btnStart") ||
+            const QString name = control->objectName();
+            return control->isWindow() || name == QLatin1String("btnStart") ||
+                   name == QLatin1String("img1") || name == QLatin1String("LImage1") ||
                    control->metaObject() == &QFrame::staticMetaObject;
         });
         return list;
@@ -180,6 +190,9 @@ Tf::Tf(TfServices services, QWidget* parent)
     m_settle->setSingleShot(true);
     m_settle->setInterval(kSettleMs);
     connect(m_settle, &QTimer::timeout, this, &Tf::announceAnswer);
+    // Closes the window from the keyboard, also where no window manager offers a key for it.
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
     FormCreate();
 }
 
@@ -272,7 +285,6 @@ void Tf::createControls() {
     img1 = new QLabel(p);
     img1->setGeometry(482, 17, 140, 187);
     img1->setPixmap(transparentPicture(QStringLiteral(":/media/img1.bmp")));
-    img1->setAccessibleName(QStringLiteral("Мобильный телефон"));
     img2 = new QLabel(p);
     img2->setGeometry(482, 17, 140, 187);
     // The author's picture shows only with the credits; it is read when they first show.
@@ -301,11 +313,9 @@ void Tf::createControls() {
     LImage1 = new ListImage(p);
     LImage1->setGeometry(9, 266, 468, 60);
     LImage1->setImageList(&GL1);
-    LImage1->setAccessibleName(QStringLiteral("Рекламный баннер"));
     lblReklama = new LinkLabel(*m_opener, p);
     lblReklama->setGeometry(11, 268, 466, 61);
     lblReklama->setCursor(Qt::PointingHandCursor);
-    lblReklama->setAccessibleName(QStringLiteral("Открыть рекламный баннер"));
 
     const std::pair<QObject*, const char*> names[] = {
         {Panel1, "Panel1"},
@@ -339,6 +349,13 @@ void Tf::createControls() {
     for (const auto& [control, name] : names) {
         control->setObjectName(QLatin1String(name));
     }
+    // The keyboard's way through the window, in the order the eye reads it; Tab skips the
+    // links that are hidden.
+    QWidget* const tabOrder[] = {edtPhone,   lblLink1,         lblLink2,     lblSite,
+                                 lblReklama, minimiseButton(), closeButton()};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i) {
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    }
     edtPhone->setFocus();
 }
 
@@ -365,9 +382,46 @@ void Tf::loadDirectory() {
 }
 
 void Tf::edtPhoneChange() {
+    const bool outermost = !m_pendingTexts;
+    if (outermost) {
+        m_pendingTexts.emplace();
+    }
     ClearInfo();
     btnStart->click();
-    m_settle->start();
+    if (outermost) {
+        showPendingTexts();
+    }
+    m_settle->start(settleDelay());
+}
+
+void Tf::setValue(QLabel* label, const QString& text) {
+    if (!m_pendingTexts) {
+        label->setText(text);
+        return;
+    }
+    const auto pending = std::find_if(m_pendingTexts->begin(), m_pendingTexts->end(),
+                                      [label](const auto& entry) { return entry.first == label; });
+    if (pending != m_pendingTexts->end()) {
+        pending->second = text;
+    } else {
+        m_pendingTexts->emplace_back(label, text);
+    }
+}
+
+void Tf::showPendingTexts() {
+    if (!m_pendingTexts) {
+        return;
+    }
+    const auto texts = std::move(*m_pendingTexts);
+    m_pendingTexts.reset();
+    for (const auto& [label, text] : texts) {
+        label->setText(text);
+    }
+    // The logo is named after its operator only while it shows one.
+    const QString logoName = LImage2->isVisibleTo(this) ? lblOpsos->text() : QString();
+    if (LImage2->accessibleName() != logoName) {
+        LImage2->setAccessibleName(logoName);
+    }
 }
 
 // The number, operator and region, or the message, or the credits; an empty panel says nothing.
@@ -376,14 +430,26 @@ void Tf::announceAnswer() {
     if (img2->isVisibleTo(this)) {
         parts = lblVersion->text().split(u'\n');
     } else {
-        for (const QLabel* label : {lblPhone, lblOpsos, lblRegion}) {
-            parts.append(label->text());
-        }
+        parts = QStringList{m_spokenPhone.isEmpty() ? lblPhone->text() : m_spokenPhone,
+                            lblOpsos->text(), lblRegion->text()};
     }
     parts.removeAll(QString());
-    if (!parts.isEmpty()) {
-        m_announcer->announce(parts.join(QStringLiteral(", ")));
+    m_announcer->announce(parts.join(QStringLiteral(", ")));
+}
+
+int Tf::settleDelay() const {
+    if (lblPhone->text() != kInvalidNumber) {
+        return kSettleMs;
     }
+    int digits = 0;
+    for (const QChar c : edtPhone->text()) {
+        if (c >= u'0' && c <= u'9') {
+            ++digits;
+        } else if (c != u' ' && c != u'-' && c != u'+') {
+            return kSettleMs;
+        }
+    }
+    return digits < kNumberDigits ? kUnfinishedSettleMs : kSettleMs;
 }
 
 void Tf::edtPhoneKeyDown() {
@@ -398,25 +464,33 @@ bool Tf::eventFilter(QObject* watched, QEvent* event) {
     return SkinFrame::eventFilter(watched, event);
 }
 
-// The number edit is the only control that takes the focus: Tab leaves it there and selects
-// nothing.
-bool Tf::focusNextPrevChild(bool /*next*/) {
-    return true;
+// Escape brings the keyboard back to the number, wherever Tab has taken it.
+void Tf::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        edtPhone->setFocus(Qt::ShortcutFocusReason);
+        event->accept();
+        return;
+    }
+    SkinFrame::keyPressEvent(event);
 }
 
 void Tf::ClearInfo() {
-    lblPhone->clear();
-    lblOpsos->clear();
-    lblRegion->clear();
-    lblDate->clear();
+    const bool outermost = !m_pendingTexts;
+    if (outermost) {
+        m_pendingTexts.emplace();
+    }
+    for (QLabel* value : {lblPhone, lblOpsos, lblRegion, lblDate}) {
+        setValue(value, {});
+    }
     lblLink1->hide();
     lblLink2->hide();
     setCaption(lblVersion, kVersionText);
     setHint(Label5, false);
     setHint(lblDate, false);
     LImage2->hide();
-    // Named after its operator only while it shows one.
-    LImage2->setAccessibleName({});
+    if (outermost) {
+        showPendingTexts();
+    }
 }
 
 void Tf::setHint(QWidget* control, bool on) {
@@ -424,6 +498,10 @@ void Tf::setHint(QWidget* control, bool on) {
 }
 
 void Tf::btnStartClick() {
+    const bool outermost = !m_pendingTexts;
+    if (outermost) {
+        m_pendingTexts.emplace();
+    }
     setHint(Label5, true);
     setHint(lblDate, true);
     img1->show();
@@ -433,22 +511,27 @@ void Tf::btnStartClick() {
     const QString text = edtPhone->text();
     loadDirectory();
     const directory::LookupResult result = Dir.LookupNumber(toCp1251(text));
+    m_spokenPhone.clear();
     switch (result.Outcome) {
         case directory::Verdict::Credits:
             presentCredits();
             break;
         case directory::Verdict::NoNumber:
             ClearInfo();
-            lblPhone->setText(text.isEmpty() ? QString() : kInvalidNumber);
+            setValue(lblPhone, text.isEmpty() ? QString() : kInvalidNumber);
             break;
         case directory::Verdict::NotFound:
             ClearInfo();
-            lblPhone->setText(QStringLiteral("+7 ") + fromCp1251(result.Phone));
-            lblOpsos->setText(kUnknownOperator);
+            setValue(lblPhone, QStringLiteral("+7 ") + fromCp1251(result.Phone));
+            setValue(lblOpsos, kUnknownOperator);
+            m_spokenPhone = fromCp1251(Dir.groupedNumber(result.Phone));
             break;
         case directory::Verdict::Found:
             presentFound(result);
             break;
+    }
+    if (outermost) {
+        showPendingTexts();
     }
 }
 
@@ -474,7 +557,6 @@ void Tf::presentFound(const directory::LookupResult& result) {
                 LImage2->hide();
             } else {
                 LImage2->setListIndex(number - 1);
-                LImage2->setAccessibleName(fromCp1251(result.Opsos));
                 LImage2->show();
             }
         }
@@ -485,10 +567,10 @@ void Tf::presentFound(const directory::LookupResult& result) {
     if (error.ok()) {
         error = std::move(played);
     }
-    lblPhone->setText(fromCp1251(Dir.groupedNumber(result.Phone)));
-    lblOpsos->setText(fromCp1251(result.Opsos));
-    lblRegion->setText(fromCp1251(result.Region));
-    lblDate->setText(fromCp1251(result.RegDate));
+    setValue(lblPhone, fromCp1251(Dir.groupedNumber(result.Phone)));
+    setValue(lblOpsos, fromCp1251(result.Opsos));
+    setValue(lblRegion, fromCp1251(result.Region));
+    setValue(lblDate, fromCp1251(result.RegDate));
     report(error);
 }
 
@@ -502,9 +584,11 @@ void Tf::presentCredits() {
     report(WL1.play(kFoundSound));
 }
 
-// Errors go to the application's error box; the window goes on.
+// Errors go to the application's error box, over the panel as the handler has filled it; the
+// window goes on.
 void Tf::report(const Status& error) {
     if (!error && m_errors != nullptr) {
+        showPendingTexts();
         m_errors->report(kApplicationTitle, QString::fromStdString(error.message()));
     }
 }
@@ -525,4 +609,15 @@ void Tf::ShowBanner() {
         LImage1->setListIndex(BannerIndex);
     }
     lblReklama->setJump(GL1.Description(LImage1->ListIndex()));
+    nameBanner();
+}
+
+// What the banner shows and where its link goes, said as one link.
+void Tf::nameBanner() {
+    const QString words = GL1.altText(LImage1->ListIndex());
+    const QString name = words.isEmpty() ? QStringLiteral("Баннер — открыть сайт")
+                                         : QStringLiteral("Баннер: %1 — открыть сайт").arg(words);
+    if (lblReklama->accessibleName() != name) {
+        lblReklama->setAccessibleName(name);
+    }
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QString>
 
@@ -17,6 +18,7 @@ class LinkLabel;
 class LinkOpener;
 class ListImage;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -70,7 +72,7 @@ class Tf : public SkinFrame {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     // Controls, named as the window's design names them.
@@ -121,9 +123,21 @@ class Tf : public SkinFrame {
     // that fast typing is answered once.
     Announcer* m_announcer;
     QTimer* m_settle;
+    // The number as the announcement says it: in groups, also where the panel shows it
+    // without.
+    QString m_spokenPhone;
+
+    // The texts a change of the number gives the result labels, kept until the lookup has
+    // finished and then set where they differ from what the labels show: a label that ends
+    // as it began tells assistive technology nothing. Empty outside a change.
+    std::optional<std::vector<std::pair<QLabel*, QString>>> m_pendingTexts;
 
     void createControls();
+    void setValue(QLabel* label, const QString& text);
+    void showPendingTexts();
     void announceAnswer();
+    int settleDelay() const;
+    void nameBanner();
     void presentFound(const directory::LookupResult& result);
     void presentCredits();
     void setHint(QWidget* control, bool on);

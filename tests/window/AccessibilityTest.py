@@ -4,10 +4,12 @@
 Starts the program on an X server and a D-Bus session of its own with the accessibility bus,
 types as a user would, and reads the window through AT-SPI: the tree as the window shows it,
 roles, names, the operator's text and logo, the captions' relations and the links' press
-action, which must open the link as a click does. Links go to a stand-in for the desktop's
-opener that writes them down. It listens on the bus as a screen reader does for what the
-program announces: a notification that shows once the answer has settled, which readers speak
-without the focus leaving the edit.
+action, which must open the link as a click does, and the keyboard's way through the links and
+buttons, which Enter follows. Links go to a stand-in for the desktop's opener that writes them
+down. It listens on the bus as a screen reader does for what the program announces: a
+notification that shows once the answer has settled, which readers speak without the focus
+leaving the edit. The checks run inside the client's event loop, as a reader's do, so the
+client keeps the names it has read and knows a new one only when the program says it changed.
 
 Usage: AccessibilityTest.py PROGRAM. Exits 0 on success, 1 on a failed check, 77 when the
 machine lacks what the test needs.
@@ -165,8 +167,27 @@ def inner(program):
     log_path = os.path.join(scratch, "program.log")
     with open(log_path, "w") as log:
         app = subprocess.Popen([program], stdout=log, stderr=subprocess.STDOUT)
+    outcome = []
+
+    def run_checks():
+        try:
+            check(pyatspi, app, scratch)
+        except BaseException as error:  # reported once the loop has ended
+            outcome.append(error)
+        finally:
+            pyatspi.Registry.stop()
+        return False
+
+    # Inside the loop a reader runs, where the client keeps the names and states it has read
+    # and updates them only from the program's events.
+    from gi.repository import GLib
+    GLib.idle_add(run_checks)
     try:
-        check(pyatspi, app, scratch)
+        # Without the idle source that would let other Python threads run: there are none, and
+        # it would never let the event pump find the loop idle.
+        pyatspi.Registry.start(gil=False)
+        if outcome:
+            raise outcome[0]
     except Failure as failure:
         print("FAIL:", failure)
         with open(log_path) as log:
@@ -205,10 +226,37 @@ def check(pyatspi, app, scratch):
 
     pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
 
+    # Names the program says have changed, and the focus as it moves.
+    renamed = []
+    focused_names = []
+
+    def on_renamed(event):
+        try:
+            if event.host_application.get_process_id() == app.pid:
+                renamed.append((event.source.getRoleName(), event.source.name))
+        except Exception:
+            pass
+
+    def on_focused(event):
+        try:
+            if event.detail1 and event.host_application.get_process_id() == app.pid:
+                focused_names.append(event.source.name)
+        except Exception:
+            pass
+
+    pyatspi.Registry.registerEventListener(on_renamed, "object:property-change:accessible-name")
+    pyatspi.Registry.registerEventListener(on_focused, "object:state-changed:focused")
+
     root = wait_for("the program on the accessibility bus", application, TIMEOUT)
-    wait_for("the number edit", lambda: any(
-        n["role"] == "text" and n["name"] == "Номер мобильного телефона" for n in tree(root)),
-        TIMEOUT)
+
+    def edit_shown():
+        # While the program builds its window the client reads it afresh, as a reader does
+        # when a program appears; from then on it keeps what it has read.
+        root.clear_cache()
+        return any(n["role"] == "text" and n["name"] == "Номер мобильного телефона"
+                   for n in tree(root))
+
+    wait_for("the number edit", edit_shown, TIMEOUT)
 
     # The tree reads like the window: a frame named as the program, a panel in it, no frames
     # for the lines drawn round groups of controls, and an empty value named by nothing.
@@ -219,8 +267,10 @@ def check(pyatspi, app, scratch):
     roles = [n["role"] for n in nodes]
     if roles.count("frame") != 1 or roles.count("panel") != 1 or "filler" in roles:
         raise Failure("roles in the tree: %r" % sorted(roles))
+    # The phone picture only decorates; the banner is its link alone.
     for role, name, count in (("text", "Код страны +7", 1), ("label", "Номер телефона:", 1),
-                              ("image", "", 1)):
+                              ("image", "", 1), ("image", "Мобильный телефон", 0),
+                              ("image", "Рекламный баннер", 0)):
         found = sum(1 for n in nodes if n["role"] == role and n["name"] == name)
         if found != count:
             raise Failure("%d %s named %r at start, expected %d" % (found, role, name, count))
@@ -233,13 +283,16 @@ def check(pyatspi, app, scratch):
         capture_output=True, text=True).stdout.split(), TIMEOUT)[-1]
     subprocess.run(["xdotool", "windowfocus", "--sync", window], timeout=10, check=True)
 
-    def type_text(text, expected):
+    def type_text(text, expected, settle=0.0):
         """Types over whatever the edit holds, and waits for the one announcement that the
-        typing brings, however fast it was."""
+        typing brings, however fast it was, and none sooner than settle seconds."""
         del announced[:]
         subprocess.run(["xdotool", "key", "ctrl+a"], timeout=10, check=True)
         subprocess.run(["xdotool", "type", "--delay", "30", text], timeout=20, check=True)
+        typed = time.monotonic()
         wait_for("an announcement after typing %r" % text, lambda: announced, TIMEOUT)
+        if time.monotonic() - typed < settle:
+            raise Failure("typing %r was answered after %.1f s" % (text, time.monotonic() - typed))
         # Long enough for a second one to arrive, were there one per keystroke.
         time.sleep(1.5)
         pump_events()
@@ -274,14 +327,41 @@ def check(pyatspi, app, scratch):
             raise Failure("%r labels %r, %r is labelled by %r" %
                           (caption, label_for, value, labelled_by))
 
-    # The links and the banner's click area are links that can be pressed.
+    # The links and the banner are links that can be pressed; the banner says what it shows and
+    # where it leads.
+    banners = [n["name"] for n in nodes if n["role"] == "link" and n["name"].startswith("Баннер")]
+    if len(banners) != 1 or not banners[0].startswith("Баннер: ") or \
+            not banners[0].endswith(" — открыть сайт"):
+        raise Failure("banner links: %r" % banners)
+    banner = banners[0]
     links = {}
-    for name in ("Официальный сайт Оператора", "Отправить SMS с официального сайта Оператора",
-                 "Новая версия программы на сайте www.kedr.example", "Открыть рекламный баннер"):
+    order = ["Номер мобильного телефона", "Официальный сайт Оператора",
+             "Отправить SMS с официального сайта Оператора",
+             "Новая версия программы на сайте www.kedr.example", banner, "Свернуть", "Закрыть"]
+    for name in order[1:5]:
         link = only("link", name)
         if [a.lower() for a in link["actions"]] != ["press"]:
             raise Failure("%r offers %r" % (name, link["actions"]))
         links[name] = link
+
+    # Each can take the keyboard, and the tree lists them in the order Tab visits them.
+    focusable = [n["name"] for n in nodes
+                 if n["node"].getState().contains(pyatspi.STATE_FOCUSABLE)
+                 and n["node"].getState().contains(pyatspi.STATE_SHOWING)
+                 and n["role"] in ("text", "link", "push button")]
+    if focusable != order:
+        raise Failure("focusable in the tree: %r, expected %r" % (focusable, order))
+    del focused_names[:]
+    for _ in order:
+        subprocess.run(["xdotool", "key", "Tab"], timeout=10, check=True)
+        count = len(focused_names)
+        wait_for("the focus to move", lambda: len(focused_names) > count, TIMEOUT)
+    subprocess.run(["xdotool", "key", "shift+Tab"], timeout=10, check=True)
+    wait_for("the focus to move back", lambda: len(focused_names) > len(order), TIMEOUT)
+    if focused_names != order[1:] + order[:1] + order[-1:]:
+        raise Failure("Tab and Shift+Tab went %r" % focused_names)
+    subprocess.run(["xdotool", "key", "Escape"], timeout=10, check=True)
+    wait_for("Escape to bring the focus back", lambda: focused_names[-1] == order[0], TIMEOUT)
 
     # The command button is never on screen, and not there for a screen reader either.
     hidden = [n for n in nodes if n["role"] == "push button" and "Получить" in n["name"]]
@@ -304,13 +384,37 @@ def check(pyatspi, app, scratch):
     if operator_site == SITE or not operator_site.startswith("http"):
         raise Failure("the operator's link opened %r" % operator_site)
 
-    # The other answers are announced as well. A hidden logo keeps no name of the operator it
-    # last showed.
+    # Enter follows the link that has the keyboard.
     subprocess.run(["xdotool", "windowfocus", "--sync", window], timeout=10, check=True)
-    type_text("9001234567", "+7 9001234567, Неизвестный оператор (или некорректный номер телефона)")
+    for _ in range(3):
+        subprocess.run(["xdotool", "key", "Tab"], timeout=10, check=True)
+    wait_for("the site link to take the keyboard", lambda: focused_names[-1] == order[3], TIMEOUT)
+    subprocess.run(["xdotool", "key", "Return"], timeout=10, check=True)
+    if wait_for("the opener after Enter", lambda: os.path.exists(opened) and
+                len(open(opened).read().split()) == 3 and open(opened).read().split(),
+                TIMEOUT)[2] != SITE:
+        raise Failure("Enter on the site link opened %r" % open(opened).read())
+    subprocess.run(["xdotool", "key", "Escape"], timeout=10, check=True)
+    wait_for("Escape to bring the focus back", lambda: focused_names[-1] == order[0], TIMEOUT)
+
+    # A key that leaves the answer as it was renames nothing.
+    del renamed[:]
+    subprocess.run(["xdotool", "key", "End", "space"], timeout=10, check=True)
+    time.sleep(1.5)
+    pump_events()
+    if renamed:
+        raise Failure("a space after the number renamed %r" % renamed)
+
+    # The other answers are announced as well, the unknown number in groups. A hidden logo keeps
+    # no name of the operator it last showed.
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], timeout=10, check=True)
+    type_text("9001234567",
+              "+7 900 123 4567, Неизвестный оператор (или некорректный номер телефона)")
     only("image", "", tree(root))
-    type_text("123", "Указан некорректный номер телефона")
     type_text("author", "(с) Кедров, Игорь Валентинович, kedrov@kedr.example")
+    type_text("123", "Указан некорректный номер телефона", settle=1.5)
+    # The client caches names: the answer it hears is the fresh one, also when it comes back.
+    type_text(NUMBER, "+7 916 000 0000, %s, Москва" % OPERATOR)
 
 
 if __name__ == "__main__":

@@ -1,4 +1,5 @@
 #include <QAccessible>
+#include <QLineEdit>
 #include <QtTest>
 
 #include "LinkLabel.h"
@@ -51,6 +52,7 @@ class LinkLabelTest : public QObject {
     void withoutCaptionDrawsNothingButIsClickable();
     void keepsLinkFontWhenGivenAnother();
     void readsAsLinkWithPressAction();
+    void keyboardReachesAndOpens();
     void fitsToTextWithinParent();
 
   private:
@@ -187,6 +189,7 @@ void LinkLabelTest::drawsTextInItsColor() {
 }
 
 void LinkLabelTest::withoutCaptionDrawsNothingButIsClickable() {
+    m_label->clearFocus();
     m_label->setText(QString());
     m_label->setJump("http://example.ru/banner");
     QTest::mouseClick(m_label, Qt::LeftButton);
@@ -237,6 +240,38 @@ void LinkLabelTest::readsAsLinkWithPressAction() {
     m_label->setText({});
     m_label->setAccessibleName(u"Баннер"_qs);
     QCOMPARE(link->text(QAccessible::Name), u"Баннер"_qs);
+}
+
+// Tab reaches the label and wins it the focus mark; a click neither takes the keyboard nor
+// marks it. Enter, the keypad's Enter and Space open the link, with modifiers they do not.
+void LinkLabelTest::keyboardReachesAndOpens() {
+    m_label->setJump("http://example.ru");
+    auto* edit = new QLineEdit(m_panel);
+    edit->setGeometry(10, 28, 100, 10);
+    edit->show();
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    QTest::mouseClick(m_label, Qt::LeftButton);
+    QVERIFY(edit->hasFocus());
+    const QImage clicked = m_label->grab().toImage();
+
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QVERIFY(m_label->hasFocus());
+    QVERIFY(QAccessible::queryAccessibleInterface(m_label)->state().focused);
+    const QImage marked = m_label->grab().toImage();
+    QVERIFY(marked != clicked);
+    // The mark runs along the edge, over the face only.
+    QCOMPARE(marked.pixelColor(0, 0), QColor(0, 0, 128));
+    QCOMPARE(clicked.pixelColor(0, 0), QColor(Qt::white));
+
+    QTest::keyClick(m_label, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(m_label, Qt::Key_Space, Qt::AltModifier);
+    QCOMPARE(m_opener->targets.size(), 1);
+    QTest::keyClick(m_label, Qt::Key_Return);
+    QTest::keyClick(m_label, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(m_label, Qt::Key_Space);
+    QCOMPARE(m_opener->targets, QStringList(4, u"http://example.ru"_qs));
+    QVERIFY(QAccessible::queryAccessibleInterface(m_label)->state().focusable);
 }
 
 void LinkLabelTest::fitsToTextWithinParent() {

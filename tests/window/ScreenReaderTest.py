@@ -3,9 +3,10 @@
 
 Starts Orca, the screen reader of the GNOME desktop, on an X server and a D-Bus session of the
 test's own, with a speech server whose voice writes each utterance down instead of saying it.
-Types a number that is found, one that is not, a text with no number and a credit word, each
-over the last, and checks that Orca speaks each answer once the typing stops, while the focus
-stays in the edit.
+Types a number that is found, one digit a second, then one that is not, a text with no number
+and a credit word, each over the last, and checks that Orca speaks each answer once the typing
+stops, while the focus stays in the edit, and that a slow hand hears no invalid-number message
+before its number is whole.
 
 Usage: ScreenReaderTest.py PROGRAM. Exits 0 on success, 1 on a failed check, 77 when the
 machine lacks what the test needs.
@@ -19,15 +20,18 @@ import time
 
 from AccessibilityTest import SKIP, Failure, missing_tool, run_on_own_bus, wait_for
 
-TIMEOUT = 30.0
+# Orca's first start on a loaded machine has taken over 30 s.
+TIMEOUT = 90.0
 SPEECH_MODULE = "/usr/lib/speech-dispatcher-modules/sd_generic"
-# What the user types, each over the last, and what the screen reader then says.
+INVALID = "notification Указан некорректный номер телефона"
+# What the user types, each over the last, milliseconds between keys, and what the screen reader
+# then says.
 ANSWERS = [
-    ("9160000000", 'notification +7 916 000 0000, ОАО "Мобильные Телесистемы", Москва'),
-    ("9001234567",
-     "notification +7 9001234567, Неизвестный оператор (или некорректный номер телефона)"),
-    ("123", "notification Указан некорректный номер телефона"),
-    ("author", "notification (с) Кедров, Игорь Валентинович, kedrov@kedr.example"),
+    ("9160000000", 1000, 'notification +7 916 000 0000, ОАО "Мобильные Телесистемы", Москва'),
+    ("9001234567", 40,
+     "notification +7 900 123 4567, Неизвестный оператор (или некорректный номер телефона)"),
+    ("123", 40, INVALID),
+    ("author", 40, "notification (с) Кедров, Игорь Валентинович, kedrov@kedr.example"),
 ]
 
 
@@ -63,7 +67,7 @@ def outer(program):
                    SOTOSKOP_READER_SCRATCH=scratch)
         return env
 
-    return run_on_own_bus(__file__, program, "sotoskop-reader-", prepare, TIMEOUT * 4,
+    return run_on_own_bus(__file__, program, "sotoskop-reader-", prepare, TIMEOUT * 5,
                           quiet=True)
 
 
@@ -102,13 +106,16 @@ def inner(program):
         started.append(app)
         # The edit has the focus from the start, and the reader says so.
         wait_for("the reader at the number edit", said("Номер мобильного телефона text"), TIMEOUT)
-        for text, answer in ANSWERS:
+        for text, delay, answer in ANSWERS:
             subprocess.run(["xdotool", "key", "ctrl+a"], timeout=10, check=True)
-            subprocess.run(["xdotool", "type", "--delay", "40", text], timeout=20, check=True)
+            subprocess.run(["xdotool", "type", "--delay", str(delay), text], timeout=60,
+                           check=True)
             wait_for("the reader to say %r" % answer, said(answer), TIMEOUT)
+            if delay >= 1000 and any(line.rstrip(".") == INVALID for line in spoken()):
+                raise Failure("typing %r, one key in %d ms, was called invalid" % (text, delay))
         # Each answer once, however many keys brought it.
         time.sleep(1)
-        twice = [answer for _, answer in ANSWERS
+        twice = [answer for _, _, answer in ANSWERS
                  if sum(1 for line in spoken() if line.rstrip(".") == answer) != 1]
         if twice:
             raise Failure("said more than once: %r" % twice)

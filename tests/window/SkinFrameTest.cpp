@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QScreen>
+#include <memory>
 
 #include "Skin.h"
 #include "SkinFrame.h"
@@ -43,7 +44,9 @@ class SkinFrameTest : public QObject {
     void dragSnapsToWorkArea_data();
     void dragSnapsToWorkArea();
     void minimiseAndCloseButtons();
-    void titleButtonsTakeNoFocus();
+    void titleButtonsByKeyboard();
+    void fillingTheScreenIsRefused_data();
+    void fillingTheScreenIsRefused();
 };
 
 void SkinFrameTest::initTestCase() {
@@ -209,18 +212,70 @@ void SkinFrameTest::minimiseAndCloseButtons() {
     QTRY_VERIFY(!frame.isVisible());
 }
 
-// Tab must leave the focus in the number edit, the only control that takes it.
-void SkinFrameTest::titleButtonsTakeNoFocus() {
-    SkinFrame frame;
-    auto* edit = new QLineEdit(frame.clientArea());
-    frame.show();
-    QVERIFY(QTest::qWaitForWindowActive(&frame));
+// Tab reaches the title bar's buttons after the client area's controls, and Enter or Space
+// presses them; a click does not take the keyboard, so only the keyboard brings the focus mark.
+void SkinFrameTest::titleButtonsByKeyboard() {
+    auto frame = std::make_unique<SkinFrame>();
+    auto* edit = new QLineEdit(frame->clientArea());
+    frame->show();
+    QVERIFY(QTest::qWaitForWindowActive(frame.get()));
     edit->setFocus();
     QTRY_VERIFY(edit->hasFocus());
+    QAbstractButton* minimise = buttonOf(*frame, "minimiseButton");
+    QAbstractButton* close = buttonOf(*frame, "closeButton");
+    const QImage unfocused = close->grab().toImage();
+
+    QTest::mouseClick(close, Qt::LeftButton, {}, {-5, -5});
+    QTest::mouseClick(minimise, Qt::LeftButton, {}, {-5, -5});
+    QVERIFY(edit->hasFocus());
     QTest::keyClick(edit, Qt::Key_Tab);
+    QVERIFY(minimise->hasFocus());
+    QTest::keyClick(minimise, Qt::Key_Tab);
+    QVERIFY(close->hasFocus());
+    QVERIFY(close->grab().toImage() != unfocused);
+    QTest::keyClick(close, Qt::Key_Tab);
     QVERIFY(edit->hasFocus());
     QTest::keyClick(edit, Qt::Key_Backtab);
-    QVERIFY(edit->hasFocus());
+    QVERIFY(close->hasFocus());
+    QTest::keyClick(close, Qt::Key_Backtab);
+    QVERIFY(minimise->hasFocus());
+
+    QSignalSpy pressed(minimise, &QAbstractButton::clicked);
+    QTest::keyClick(minimise, Qt::Key_Space);
+    QCOMPARE(pressed.size(), 1);
+    QTRY_VERIFY(frame->isMinimized());
+    frame->showNormal();
+    QTest::keyClick(minimise, Qt::Key_Return);
+    QCOMPARE(pressed.size(), 2);
+    frame->showNormal();
+    QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+    close->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(close, Qt::Key_Enter, Qt::KeypadModifier);
+    QTRY_VERIFY(!frame->isVisible());
+}
+
+void SkinFrameTest::fillingTheScreenIsRefused_data() {
+    QTest::addColumn<Qt::WindowState>("state");
+    QTest::newRow("maximised") << Qt::WindowMaximized;
+    QTest::newRow("full screen") << Qt::WindowFullScreen;
+}
+
+// Asked to maximise or fill the screen, the window stays where it is, at its size.
+void SkinFrameTest::fillingTheScreenIsRefused() {
+    QFETCH(Qt::WindowState, state);
+    SkinFrame frame;
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    const QPoint area = frame.screen()->availableGeometry().topLeft();
+    frame.move(area + QPoint(40, 30));
+    QTRY_COMPARE(frame.pos(), area + QPoint(40, 30));
+    // Long enough that the move is not taken for part of the request.
+    QTest::qWait(600);
+    frame.setWindowState(state);
+    QTRY_COMPARE(frame.windowState(), Qt::WindowNoState);
+    QTRY_COMPARE(frame.geometry(), QRect(area + QPoint(40, 30), QSize(644, 390)));
+    QTest::qWait(100);
+    QCOMPARE(frame.geometry(), QRect(area + QPoint(40, 30), QSize(644, 390)));
 }
 
 QTEST_MAIN(SkinFrameTest)

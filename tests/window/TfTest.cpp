@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -198,6 +199,9 @@ class TfTest : public QObject {
     void twoBannersAlternateStrictly();
     void bannerTimer();
     void linksOpenTheirTargets();
+    void keyboardPathInReadingOrder();
+    void escapeAndCtrlQ();
+    void focusMarkOnlyByKeyboard();
 
   private:
     // Key by key, as a user types; the test library's own typing knows ASCII alone.
@@ -383,13 +387,9 @@ void TfTest::startState() {
     m_tf->show();
     QTRY_COMPARE(m_listsRead, 1);
 
-    // Only the number edit takes the focus; Tab keeps it there and selects nothing.
+    // The number edit has the focus; no other edit can take it.
     QVERIFY(QTest::qWaitForWindowActive(m_tf.get()));
     QCOMPARE(QApplication::focusWidget(), m_c->edtPhone);
-    QTest::keyClicks(m_c->edtPhone, u"12"_qs);
-    QTest::keyClick(m_c->edtPhone, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), m_c->edtPhone);
-    QVERIFY(!m_c->edtPhone->hasSelectedText());
     for (QWidget* w : m_tf->findChildren<QWidget*>()) {
         if (w != m_c->edtPhone && w->focusPolicy() != Qt::NoFocus && w->isVisibleTo(m_tf.get())) {
             QVERIFY2(!w->isEnabled() || qobject_cast<QLineEdit*>(w) == nullptr,
@@ -570,28 +570,48 @@ void TfTest::answerIsAnnouncedOnceSettled() {
     auto* announcer = m_tf->findChild<Announcer*>();
     QVERIFY(announcer);
     QSignalSpy announced(announcer, &Announcer::announced);
+    const QString invalid = u"Указан некорректный номер телефона"_qs;
+    // A text that could still become a number is told it is none only after a longer pause.
     const struct {
         QString text;
         QString spoken;
+        bool unfinished;
     } answers[] = {
-        {u"9538400000"_qs, u"+7 953 840 0000, ЗАО \"Енисейтелеком\", Красноярский край"_qs},
+        {u"9538400000"_qs, u"+7 953 840 0000, ЗАО \"Енисейтелеком\", Красноярский край"_qs, false},
+        // Grouped as a found number is, though the panel shows the ten digits together.
         {u"9001234567"_qs,
-         u"+7 9001234567, Неизвестный оператор (или некорректный номер телефона)"_qs},
-        {u"12345"_qs, u"Указан некорректный номер телефона"_qs},
-        {u"author"_qs, u"(\u0441) Кедров, Игорь Валентинович, kedrov@kedr.example"_qs},
+         u"+7 900 123 4567, Неизвестный оператор (или некорректный номер телефона)"_qs, false},
+        {u"912 34-5"_qs, invalid, true},
+        {u"author"_qs, u"(\u0441) Кедров, Игорь Валентинович, kedrov@kedr.example"_qs, false},
+        {u"abc"_qs, invalid, false},
+        {u"9538400000"_qs, u"+7 953 840 0000, ЗАО \"Енисейтелеком\", Красноярский край"_qs, false},
+        {u"+7 (912) 345"_qs, invalid, false},
+        {u"author"_qs, u"(\u0441) Кедров, Игорь Валентинович, kedrov@kedr.example"_qs, false},
+        {u"12345678901"_qs, invalid, false},
     };
-    for (const auto& [text, spoken] : answers) {
+    for (const auto& [text, spoken, unfinished] : answers) {
         announced.clear();
         type(text);
         QCOMPARE(announced.size(), 0);
-        QVERIFY(announced.wait(2000));
+        if (unfinished) {
+            QVERIFY2(!announced.wait(1500), qPrintable(text));
+        } else {
+            QTest::qWait(600);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(announced.size(), 1, 10000);
         QCOMPARE(announced.front().front().toString(), spoken);
     }
     QTest::qWait(700);
     QCOMPARE(announced.size(), 1);
 
+    // The same answer again is not told again; an emptied edit says nothing and forgets it.
+    QTest::keyClick(m_c->edtPhone, Qt::Key_Space);
+    QVERIFY(!announced.wait(2500));
     m_c->edtPhone->clear();
     QVERIFY(!announced.wait(700));
+    QVERIFY(announcer->text().isEmpty());
+    type(u"12345678901"_qs);
+    QTRY_COMPARE_WITH_TIMEOUT(announced.size(), 2, 10000);
 }
 
 void TfTest::keyClickComesBeforeTheLookupAndIsCutOff() {
@@ -841,6 +861,13 @@ void TfTest::bannerNeverRepeatsAndLinkFollowsPicture() {
     m_tf->Timer1Timer();
     QCOMPARE(m_c->LImage1->ListIndex(), 8);
     QCOMPARE(m_c->lblReklama->Jump(), m_gl1.Description(8));
+    QCOMPARE(m_c->lblReklama->accessibleName(),
+             u"Баннер: Мы ищем программистов! — открыть сайт"_qs);
+    m_script = {5};
+    m_tf->Timer1Timer();
+    QCOMPARE(m_c->lblReklama->accessibleName(), u"Баннер: Программы на заказ — открыть сайт"_qs);
+    m_script = {8};
+    m_tf->Timer1Timer();
 
     QTest::mouseClick(m_c->lblReklama, Qt::LeftButton, {}, {100, 30});
     QCOMPARE(m_opener.opened, QStringList{m_gl1.Description(8)});
@@ -858,6 +885,8 @@ void TfTest::twoBannersAlternateStrictly() {
         QCOMPARE(m_c->lblReklama->Jump(),
                  i % 2 == 0 ? u"http://one.example/"_qs : u"http://zero.example/"_qs);
     }
+    // Banners without words of their own are named by what a click does.
+    QCOMPARE(m_c->lblReklama->accessibleName(), u"Баннер — открыть сайт"_qs);
 }
 
 void TfTest::bannerTimer() {
@@ -887,9 +916,123 @@ void TfTest::linksOpenTheirTargets() {
     QCOMPARE(m_c->lblSite->textColor(), QColor(128, 0, 128));
     QCOMPARE(m_c->lblReklama->cursor().shape(), Qt::PointingHandCursor);
     QVERIFY(m_c->lblReklama->toolTip().isEmpty());
-    QVERIFY(!m_c->LImage2->accessibleName().isEmpty());
-    QVERIFY(!m_c->LImage1->accessibleName().isEmpty());
+    QCOMPARE(m_c->LImage2->accessibleName(), m_c->lblOpsos->text());
     QVERIFY(!m_c->lblReklama->accessibleName().isEmpty());
+}
+
+// Tab goes the way the eye reads: the number, the operator's two links, the maker's site, the
+// banner, then minimise and close; Shift+Tab back. Hidden links are passed over. Enter and
+// Space open the focused link through the opener.
+void TfTest::keyboardPathInReadingOrder() {
+    m_tf->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_tf.get()));
+    QWidget* minimise = m_tf->minimiseButton();
+    QWidget* close = m_tf->closeButton();
+    QTest::keyClick(m_c->edtPhone, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_c->lblSite);
+    QTest::keyClick(m_c->lblSite, Qt::Key_Escape);
+
+    type(u"9538400000"_qs);
+    const QList<QWidget*> path = {m_c->edtPhone,   m_c->lblLink1, m_c->lblLink2, m_c->lblSite,
+                                  m_c->lblReklama, minimise,      close,         m_c->edtPhone};
+    for (qsizetype i = 1; i < path.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), path[i]);
+    }
+    for (qsizetype i = path.size() - 2; i >= 0; --i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), path[i]);
+    }
+    // Tab moves, it does not type: the number and its answer stay.
+    QCOMPARE(m_c->edtPhone->text(), u"9538400000"_qs);
+
+    m_opener.opened.clear();
+    const struct {
+        LinkLabel* link;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } presses[] = {{m_c->lblLink1, Qt::Key_Return, Qt::NoModifier},
+                   {m_c->lblLink2, Qt::Key_Space, Qt::NoModifier},
+                   {m_c->lblSite, Qt::Key_Enter, Qt::KeypadModifier},
+                   {m_c->lblReklama, Qt::Key_Return, Qt::NoModifier}};
+    QStringList expected;
+    for (const auto& press : presses) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), press.link);
+        QTest::keyClick(press.link, press.key, press.modifiers);
+        expected.append(press.link->Jump());
+    }
+    QCOMPARE(m_opener.opened, expected);
+    QVERIFY(!expected.contains(QString()));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(minimise, Qt::Key_Space);
+    QTRY_VERIFY(m_tf->isMinimized());
+}
+
+void TfTest::escapeAndCtrlQ() {
+    m_tf->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_tf.get()));
+    type(u"9538400000"_qs);
+    for (QWidget* from : QList<QWidget*>{m_c->lblLink2, m_c->lblReklama, m_tf->closeButton()}) {
+        from->setFocus(Qt::TabFocusReason);
+        QVERIFY(from->hasFocus());
+        QTest::keyClick(from, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), m_c->edtPhone);
+    }
+    // Escape in the edit changes nothing but clicks, as any key there does.
+    m_sounds.played.clear();
+    QTest::keyClick(m_c->edtPhone, Qt::Key_Escape);
+    QCOMPARE(m_c->edtPhone->text(), u"9538400000"_qs);
+    QCOMPARE(m_sounds.played.size(), 1);
+
+    m_c->lblSite->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_c->lblSite, Qt::Key_Q, Qt::ControlModifier);
+    QTRY_VERIFY(!m_tf->isVisible());
+    m_tf.reset();
+    makeWindow();
+    m_tf->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_tf.get()));
+    QTest::keyClick(m_c->edtPhone, Qt::Key_Q, Qt::ControlModifier);
+    QTRY_VERIFY(!m_tf->isVisible());
+}
+
+// Clicks leave the window looking exactly as before; the keyboard's focus shows a mark round
+// the focused control.
+void TfTest::focusMarkOnlyByKeyboard() {
+    m_tf->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_tf.get()));
+    type(u"9538400000"_qs);
+    // The edit's caret blinks; only the rest of the window is compared.
+    const auto shot = [this] {
+        QImage image = m_tf->grab().toImage();
+        const QRect edit(m_c->edtPhone->mapTo(m_tf.get(), QPoint()), m_c->edtPhone->size());
+        QPainter(&image).fillRect(edit, Qt::black);
+        return image;
+    };
+    const QImage before = shot();
+    QTest::mouseClick(m_c->lblReklama, Qt::LeftButton, {}, {100, 30});
+    QTest::mouseClick(m_c->edtPhone, Qt::LeftButton);
+    QCOMPARE(m_opener.opened.size(), 1);
+    QVERIFY(shot() == before);
+
+    QTest::keyClick(m_c->edtPhone, Qt::Key_Backtab);
+    QTest::keyClick(m_tf->closeButton(), Qt::Key_Backtab);
+    QTest::keyClick(m_tf->minimiseButton(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), m_c->lblReklama);
+    const QImage marked = shot();
+    const QRect banner(m_c->lblReklama->mapTo(m_tf.get(), QPoint()), m_c->lblReklama->size());
+    int changed = 0;
+    for (int y = 0; y < before.height(); ++y) {
+        for (int x = 0; x < before.width(); ++x) {
+            if (before.pixel(x, y) != marked.pixel(x, y)) {
+                QVERIFY2(banner.contains(x, y) && !banner.adjusted(1, 1, -1, -1).contains(x, y),
+                         qPrintable(u"changed at %1, %2"_qs.arg(x).arg(y)));
+                ++changed;
+            }
+        }
+    }
+    QVERIFY(changed > banner.width());
 }
 
 int main(int argc, char** argv) {
