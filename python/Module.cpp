@@ -461,7 +461,7 @@ class RegistrySource : public Source {
             registry::FileContents kept;
             kept.path = fields[0].cast<std::string>();
             kept.modified = fields[1].cast<std::int64_t>();
-            kept.bytes.bytes = text::ByteBuffer(fields[2].cast<std::string_view>());
+            kept.bytes.bytes = fields[2].cast<std::string>();
             contents.push_back(std::move(kept));
         }
         std::optional<Result<LoadedRegistry>> loaded;

@@ -1,7 +1,5 @@
 #include "Registry.h"
 
-#include <sys/stat.h>
-
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -19,6 +17,7 @@
 #include "Decoding.h"
 #include "FileBytes.h"
 #include "LargePages.h"
+#include "LineReader.h"
 #include "Status.h"
 #include "Utf8.h"
 
@@ -349,22 +348,7 @@ Result<Bounds> boundsOf(const std::vector<std::string_view>& fields, const Colum
     return Bounds{std::string(code) + *first, std::string(code) + *last};
 }
 
-// Line by line with memchr, which is many times faster than a byte at a time over lines of
-// a hundred bytes and more.
-std::size_t lineCount(std::string_view text) {
-    std::size_t lines = 1;
-    for (std::size_t at = text.find('\n'); at != std::string_view::npos;
-         at = text.find('\n', at + 1)) {
-        ++lines;
-    }
-    return lines;
-}
-
 }  // namespace
-
-FileReport Registry::read(std::string_view bytes) {
-    return read(bytes, 0);
-}
 
 namespace {
 
@@ -453,24 +437,26 @@ void finish(FileReport& report, std::size_t loaded) {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+FileReport refusedFile(Outcome outcome, std::string error) {
+    FileReport report;
+    report.outcome = outcome;
+    report.error = std::move(error);
+    return report;
+}
+
 }  // namespace
 
-FileReport Registry::read(std::string_view bytes, std::size_t lines) {
-    FileReport report;
+FileReport Registry::read(std::string_view bytes) {
     if (bytes.find('\0') != std::string_view::npos) {
-        report.outcome = Outcome::NotText;
-        report.error = "not a text file";
-        return report;
+        return refusedFile(Outcome::NotText, "not a text file");
     }
+    FileReport report;
     DecodedText decoded = decodeRegistryText(bytes);  // its text may lie in `bytes`
     report.skipped = std::move(decoded.skipped);
     report.remarks = std::move(decoded.remarks);
 
     const std::size_t firstRow = m_rows.size();
-    // A row a line, near enough, and no more than the shortest rows ("900;1;1;;;") would make:
-    // the rows are placed once, not moved as they grow.
-    reserveRows(m_rows.size() + std::min(lines != 0 ? lines : lineCount(decoded.text),
-                                         decoded.text.size() / 10 + 1));
+    reserveRows(m_rows.size() + decoded.text.size() / 32);
     RowReader rows(m_rows, m_texts, report);
     Records records(decoded.text);
     if (!rows.readAll(records)) {
@@ -481,52 +467,47 @@ FileReport Registry::read(std::string_view bytes, std::size_t lines) {
 }
 
 FileReport Registry::readFile(const std::string& path, Streams streams, std::size_t pieceSize) {
+    LineReader reader(path, streams, pieceSize);
     const std::size_t firstRow = m_rows.size();
+    // A row takes some sixty bytes of its file and more; room never filled is never touched.
+    reserveRows(m_rows.size() + reader.size() / 32);
     FileReport report;
     RowReader rows(m_rows, m_texts, report);
-    std::size_t line = 1;
+    // Refused by its header: read on only so that what else is wrong with the file is told.
     bool refused = false;
-    FileBytes file =
-        readFilePieces(path, streams, pieceSize, [&](std::string_view piece, bool last) {
-            if (line == 1) {
-                if (piece.starts_with(kByteOrderMark)) {
-                    piece.remove_prefix(kByteOrderMark.size());
-                }
-                // Placed once, as whole reading places them: a row takes some sixty bytes and more,
-                // and room left unused is never touched.
-                struct stat st {};
-                if (::stat(path.c_str(), &st) == 0) {
-                    reserveRows(m_rows.size() + static_cast<std::size_t>(st.st_size) / 32 + 16);
-                }
-            }
-            // A piece in one encoding and UTF-8 is read as it stands; anything else is decided
-            // over the whole file, read whole.
-            if (!text::isUtf8(piece)) {
-                return false;
-            }
-            if (refused) {
-                return true;  // read on only so that what else is wrong with the file is told
-            }
-            Records records(piece, line, last);
-            if (!rows.readAll(records)) {
-                if (records.undecided()) {
-                    return false;
-                }
-                refused = true;
-            }
-            line = records.line();
-            return true;
-        });
-    const auto dropRows = [&] {
-        m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(firstRow), m_rows.end());
-    };
-    if (file.outcome != Outcome::Loaded) {
-        dropRows();
-        return read(file);
+    // A piece in another encoding than UTF-8, or a quoted field running past a piece: the file
+    // is then read whole, its encoding decided over all of it.
+    bool whole = false;
+    for (std::string_view piece; !whole && reader.next(piece);) {
+        if (reader.line() == 1 && reader.last()) {
+            return read(piece);  // one piece is the file
+        }
+        if (reader.line() == 1 && piece.starts_with(kByteOrderMark)) {
+            piece.remove_prefix(kByteOrderMark.size());
+        }
+        whole = !text::isUtf8(piece);
+        if (whole || refused) {
+            continue;
+        }
+        Records records(piece, reader.line(), reader.last());
+        if (!rows.readAll(records)) {
+            whole = records.undecided();
+            refused = !whole;
+        }
     }
-    if (!file.inPieces) {
-        dropRows();
-        return read(file.bytes.view(), file.lines);
+    std::string bytes;
+    if (whole && reader.rewind()) {
+        bytes.reserve(reader.size());
+        reader.rest(bytes);
+    }
+    if (whole || reader.outcome() != Outcome::Loaded) {
+        m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(firstRow), m_rows.end());
+    }
+    if (reader.outcome() != Outcome::Loaded) {
+        return refusedFile(reader.outcome(), reader.error());
+    }
+    if (whole) {
+        return read(bytes);
     }
     if (!refused) {
         finish(report, m_rows.size() - firstRow);
@@ -545,29 +526,11 @@ void Registry::reserveRows(std::size_t count) {
     }
 }
 
-void Registry::append(Registry&& other) {
-    if (m_rows.empty() && m_rows.capacity() < other.m_rows.size()) {
-        m_rows = std::move(other.m_rows);  // a first file's rows need not move one by one
-    } else {
-        reserveRows(m_rows.size() + other.m_rows.size());
-        m_rows.insert(m_rows.end(), std::make_move_iterator(other.m_rows.begin()),
-                      std::make_move_iterator(other.m_rows.end()));
-    }
-    m_appended.push_back(std::move(other.m_texts));
-    for (text::TextPool& pool : other.m_appended) {
-        m_appended.push_back(std::move(pool));
-    }
-    other = Registry();
-}
-
 FileReport Registry::read(const FileBytes& file) {
     if (file.outcome != Outcome::Loaded) {
-        FileReport report;
-        report.outcome = file.outcome;
-        report.error = file.error;
-        return report;
+        return refusedFile(file.outcome, file.error);
     }
-    return read(file.bytes.view(), file.lines);
+    return read(file.bytes);
 }
 
 }  // namespace registry

@@ -100,31 +100,21 @@ class Registry {
     // fewer than seven digits is the number a spreadsheet left when it dropped the zeros in
     // front.
     FileReport read(std::string_view bytes);
-    // The same from a file, or a stream such as a pipe unless streams are refused
-    // (FileBytes.h).
-    // A regular file is read in pieces of `pieceSize` as long as they are UTF-8 (FileBytes.h),
-    // with the same rows and messages.
+    // The same from a file, or a stream such as a pipe unless streams are refused, read in
+    // pieces of `pieceSize` (LineReader.h) with the same rows and messages.
     FileReport readFile(const std::string& path, Streams streams = Streams::Read,
                         std::size_t pieceSize = kPieceSize);
     // The same from a file's bytes read before: a file that could not be read is reported so.
     FileReport read(const FileBytes& file);
 
-    // Adds another registry's rows after these, with their texts.
-    void append(Registry&& other);
-    // Room for this many rows in all, so that appending several registries places each row
-    // once.
-    void reserveRows(std::size_t count);
-
     const Rows& rows() const { return m_rows; }
 
   private:
-    // The same, told how many lines the bytes hold, or 0 to count them.
-    FileReport read(std::string_view bytes, std::size_t lines);
+    // Room for this many rows in all, asked for on large pages.
+    void reserveRows(std::size_t count);
 
     Rows m_rows;
     text::TextPool m_texts;
-    // The texts of registries appended.
-    std::vector<text::TextPool> m_appended;
 };
 
 }  // namespace registry

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 
 #include "Cp1251.h"
 #include "FileBytes.h"
+#include "LineReader.h"
 #include "Registry.h"
 
 namespace {
@@ -131,7 +133,8 @@ TEST_F(RegistryFile, LinesInTheOtherEncodingAreNamed) {
               (std::vector<registry::Problem>{{3, "read as UTF-8, unlike the rest of the file"}}));
 }
 
-// The pieces are whole lines that make the file again, the last one alone marked last.
+// The pieces are whole lines that make the file again, each knowing its first line, the last
+// one alone marked last; rewound, the file comes again.
 TEST_F(RegistryFile, AFileInPiecesComesAsWholeLines) {
     const std::string path = tempPath("pieces.csv");
     std::string content;
@@ -141,36 +144,42 @@ TEST_F(RegistryFile, AFileInPiecesComesAsWholeLines) {
     }
     content += "916;2000000;2000000;1;Без конца строки;Москва";
     { std::ofstream(path, std::ios::binary) << content; }
-    std::vector<std::string> pieces;
-    int lasts = 0;
-    const registry::FileBytes taken = registry::readFilePieces(
-        path, registry::Streams::Read, 100, [&](std::string_view piece, bool last) {
-            EXPECT_TRUE(last || piece.ends_with('\n'));
-            pieces.emplace_back(piece);
-            lasts += last;
-            return true;
-        });
-    EXPECT_EQ(taken.outcome, Outcome::Loaded);
-    EXPECT_TRUE(taken.inPieces);
-    EXPECT_EQ(taken.bytes.size(), 0u);
-    EXPECT_GT(pieces.size(), 10u);
-    EXPECT_EQ(lasts, 1);
+    registry::LineReader reader(path, registry::Streams::Read, 100);
+    EXPECT_EQ(reader.size(), content.size());
     std::string joined;
-    for (const std::string& piece : pieces) {
+    int pieces = 0;
+    int lasts = 0;
+    for (std::string_view piece; reader.next(piece); ++pieces) {
+        EXPECT_TRUE(reader.last() || piece.ends_with('\n'));
+        EXPECT_EQ(reader.line(),
+                  1 + static_cast<std::size_t>(std::count(joined.begin(), joined.end(), '\n')));
+        lasts += reader.last();
         joined += piece;
     }
+    EXPECT_EQ(reader.outcome(), Outcome::Loaded);
+    EXPECT_GT(pieces, 10);
+    EXPECT_EQ(lasts, 1);
     EXPECT_EQ(joined, content);
 
-    // A piece turned down has the file read again, whole.
-    int offered = 0;
-    const registry::FileBytes whole = registry::readFilePieces(
-        path, registry::Streams::Read, 100, [&](std::string_view, bool) { return ++offered < 3; });
+    ASSERT_TRUE(reader.rewind());
+    std::string again;
+    EXPECT_TRUE(reader.rest(again));
+    EXPECT_EQ(again, content);
     ::unlink(path.c_str());
-    EXPECT_EQ(whole.outcome, Outcome::Loaded);
-    EXPECT_FALSE(whole.inPieces);
-    EXPECT_EQ(whole.bytes.view(), content);
-    EXPECT_EQ(whole.lines, 51u);
-    EXPECT_EQ(offered, 3);
+}
+
+// Read whole, as bytes kept to be read elsewhere: the file as it is, or why not.
+TEST_F(RegistryFile, ABytesReadingGivesTheWholeFileOrWhyNot) {
+    const std::string path = tempPath("whole.csv");
+    const std::string content = "916;0000000;0000009;10;A;R\n916;0000010;0000019;10;B;R";
+    { std::ofstream(path, std::ios::binary) << content; }
+    const registry::FileBytes file = registry::readFileBytes(path);
+    ::unlink(path.c_str());
+    EXPECT_EQ(file.outcome, Outcome::Loaded);
+    EXPECT_EQ(file.bytes, content);
+    const registry::FileBytes missing = registry::readFileBytes(path);
+    EXPECT_EQ(missing.outcome, Outcome::CannotOpen);
+    EXPECT_TRUE(missing.bytes.empty());
 }
 
 // Rows read from the first pieces go when a later one shows the file is no registry.

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "ByteBuffer.h"
-#include "LargePages.h"
 #include "TextPool.h"
 #include "Utf8.h"
 
@@ -78,31 +76,6 @@ TEST(TextPool, KeepsEachTextOnceWhereItStaysThroughAMove) {
     EXPECT_EQ(kept[12345], "text 12345");
     EXPECT_EQ(moved.keep("text 12345").data(), kept[12345].data());
     EXPECT_EQ(moved.size(), 20001u);
-}
-
-// Growing from the heap onto large pages of its own and back must never lose a byte.
-TEST(ByteBuffer, KeepsItsBytesAsItGrowsIsCopiedAndMoved) {
-    text::ByteBuffer buffer(std::string_view("abc"));
-    std::string expected = "abc";
-    for (std::size_t size = 1000; size < (std::size_t{3} << 20); size *= 3) {
-        const std::size_t at = buffer.size();
-        buffer.resize(at + size);
-        for (std::size_t i = at; i < buffer.size(); ++i) {
-            buffer.data()[i] = static_cast<char>('a' + i % 26);
-            expected.push_back(static_cast<char>('a' + i % 26));
-        }
-        ASSERT_EQ(buffer.view(), expected);
-    }
-    ASSERT_GE(buffer.capacity(), text::kLargeTable);
-    text::ByteBuffer copy = buffer;
-    text::ByteBuffer moved = std::move(buffer);
-    EXPECT_EQ(copy.view(), expected);
-    EXPECT_EQ(moved.view(), expected);
-    EXPECT_TRUE(buffer.view().empty());  // moved from: left empty
-    copy = text::ByteBuffer(std::string_view("small"));
-    EXPECT_EQ(copy.view(), "small");
-    copy.clear();
-    EXPECT_EQ(copy.size(), 0u);
 }
 
 }  // namespace
