@@ -11,137 +11,56 @@
 namespace plan {
 namespace {
 
-// One line a subject. The zone is the one IANA names after a city in the subject where there
-// is one; where there is none, the zone whose rules give the clock kept there today, noted.
 constexpr Subject kSubjects[] = {
-    // Republics.
-    {"Республика Адыгея", "Europe/Moscow", "адыге"},            // Moscow time, as Maykop keeps
-    {"Республика Алтай", "Asia/Barnaul", "алтай"},              // Barnaul's clock, UTC+7
-    {"Республика Башкортостан", "Asia/Yekaterinburg", "башк"},  // UTC+5, as Ufa keeps
-    {"Республика Бурятия", "Asia/Irkutsk", "бурят"},            // Irkutsk's clock, UTC+8
-    {"Республика Дагестан", "Europe/Moscow", "дагестан"},       // Moscow time
-    {"Донецкая Народная Республика", "Europe/Moscow", "донецк|днр"},  // Moscow time since 2014
-    {"Республика Ингушетия", "Europe/Moscow", "ингуш"},               // Moscow time
-    {"Кабардино-Балкарская Республика", "Europe/Moscow", "кабардин|балкар"},  // Moscow time
-    {"Республика Калмыкия", "Europe/Moscow", "калмык"},                       // Moscow time
-    {"Карачаево-Черкесская Республика", "Europe/Moscow", "карачаев|черкес"},  // Moscow time
-    {"Республика Карелия", "Europe/Moscow", "карел"},                         // Moscow time
-    {"Республика Коми", "Europe/Moscow", "коми"},                             // Moscow time
-    {"Республика Крым", "Europe/Simferopol", "крым"},
-    {"Луганская Народная Республика", "Europe/Moscow", "луганск|лнр"},  // Moscow time since 2014
-    {"Республика Марий Эл", "Europe/Moscow", "марий"},                  // Moscow time
-    {"Республика Мордовия", "Europe/Moscow", "мордов"},                 // Moscow time
-    {"Республика Саха (Якутия)", "", "саха якут|якут"},  // three clocks: UTC+9, +10 and +11
-    {"Республика Северная Осетия — Алания", "Europe/Moscow", "осет|алан"},  // Moscow time
-    {"Республика Татарстан", "Europe/Moscow", "татарстан|татари"},          // Moscow time
-    {"Республика Тыва", "Asia/Krasnoyarsk", "тыв|тува"},      // Krasnoyarsk's clock, UTC+7
-    {"Удмуртская Республика", "Europe/Samara", "удмурт"},     // Samara's clock, UTC+4
-    {"Республика Хакасия", "Asia/Krasnoyarsk", "хакас"},      // Krasnoyarsk's clock, UTC+7
-    {"Чеченская Республика", "Europe/Moscow", "чечен|чечн"},  // Moscow time
-    {"Чувашская Республика", "Europe/Moscow", "чуваш"},       // Moscow time
-    // Krais.
-    {"Алтайский край", "Asia/Barnaul", "алтайск"},
-    {"Забайкальский край", "Asia/Chita", "забайкальск"},
-    {"Камчатский край", "Asia/Kamchatka", "камчатск"},
-    {"Краснодарский край", "Europe/Moscow", "краснодар|кубан"},  // Moscow time
-    {"Красноярский край", "Asia/Krasnoyarsk", "красноярск"},
-    {"Пермский край", "Asia/Yekaterinburg", "пермск"},  // UTC+5, as Yekaterinburg keeps
-    {"Приморский край", "Asia/Vladivostok", "приморск"},
-    {"Ставропольский край", "Europe/Moscow", "ставропол"},  // Moscow time
-    {"Хабаровский край", "Asia/Vladivostok", "хабаровск"},  // Vladivostok's clock, UTC+10
-    // Oblasts.
-    {"Амурская область", "Asia/Yakutsk", "амурск"},             // Yakutsk's clock, UTC+9
-    {"Архангельская область", "Europe/Moscow", "архангельск"},  // Moscow time
-    {"Астраханская область", "Europe/Astrakhan", "астрахан"},
-    {"Белгородская область", "Europe/Moscow", "белгород"},  // Moscow time
-    {"Брянская область", "Europe/Moscow", "брянск"},        // Moscow time
-    {"Владимирская область", "Europe/Moscow", "владимир"},  // Moscow time
-    {"Волгоградская область", "Europe/Volgograd", "волгоград"},
-    {"Вологодская область", "Europe/Moscow", "вологод"},  // Moscow time
-    {"Воронежская область", "Europe/Moscow", "воронеж"},  // Moscow time
-    {"Запорожская область", "Europe/Moscow", "запорож"},  // Moscow time, as kept there now
-    {"Ивановская область", "Europe/Moscow", "иванов"},    // Moscow time
-    {"Иркутская область", "Asia/Irkutsk", "иркутск"},
-    {"Калининградская область", "Europe/Kaliningrad", "калининград"},
-    {"Калужская область", "Europe/Moscow", "калуж"},  // Moscow time
-    {"Кемеровская область — Кузбасс", "Asia/Novokuznetsk", "кемеров|кузбасс"},
-    {"Кировская область", "Europe/Kirov", "киров"},
-    {"Костромская область", "Europe/Moscow", "костром"},      // Moscow time
-    {"Курганская область", "Asia/Yekaterinburg", "курган"},   // UTC+5
-    {"Курская область", "Europe/Moscow", "курск"},            // Moscow time
-    {"Ленинградская область", "Europe/Moscow", "ленинград"},  // Moscow time
-    {"Липецкая область", "Europe/Moscow", "липецк"},          // Moscow time
-    {"Магаданская область", "Asia/Magadan", "магадан"},
-    {"Московская область", "Europe/Moscow", "московск|подмосков"},
-    {"Мурманская область", "Europe/Moscow", "мурманск"},      // Moscow time
-    {"Нижегородская область", "Europe/Moscow", "нижегород"},  // Moscow time
-    {"Новгородская область", "Europe/Moscow", "новгород"},    // Moscow time
-    {"Новосибирская область", "Asia/Novosibirsk", "новосибирск"},
-    {"Омская область", "Asia/Omsk", "омск"},
-    {"Оренбургская область", "Asia/Yekaterinburg", "оренбург"},  // UTC+5
-    {"Орловская область", "Europe/Moscow", "орлов|орел"},        // Moscow time
-    {"Пензенская область", "Europe/Moscow", "пенз"},             // Moscow time
-    {"Псковская область", "Europe/Moscow", "псков"},             // Moscow time
-    {"Ростовская область", "Europe/Moscow", "ростов"},           // Moscow time
-    {"Рязанская область", "Europe/Moscow", "рязан"},             // Moscow time
-    {"Самарская область", "Europe/Samara", "самар"},
-    {"Саратовская область", "Europe/Saratov", "саратов"},
-    {"Сахалинская область", "Asia/Sakhalin", "сахалин|курил"},  // the Kurils too, UTC+11
-    {"Свердловская область", "Asia/Yekaterinburg", "свердловск"},
-    {"Смоленская область", "Europe/Moscow", "смоленск"},  // Moscow time
-    {"Тамбовская область", "Europe/Moscow", "тамбов"},    // Moscow time
-    {"Тверская область", "Europe/Moscow", "тверск"},      // Moscow time
-    {"Томская область", "Asia/Tomsk", "томск"},
-    {"Тульская область", "Europe/Moscow", "тульск"},       // Moscow time
-    {"Тюменская область", "Asia/Yekaterinburg", "тюмен"},  // UTC+5
-    {"Ульяновская область", "Europe/Ulyanovsk", "ульяновск"},
-    {"Херсонская область", "Europe/Moscow", "херсон"},           // Moscow time, as kept there now
-    {"Челябинская область", "Asia/Yekaterinburg", "челябинск"},  // UTC+5
-    {"Ярославская область", "Europe/Moscow", "ярослав"},         // Moscow time
-    // Cities of federal significance.
-    {"г. Москва", "Europe/Moscow", "москв"},
-    {"г. Санкт-Петербург", "Europe/Moscow", "петербург"},  // Moscow time
-    {"г. Севастополь", "Europe/Simferopol", "севастопол"},
-    // The autonomous oblast and okrugs.
-    {"Еврейская автономная область", "Asia/Vladivostok", "еврейск"},                  // UTC+10
-    {"Ненецкий автономный округ", "Europe/Moscow", "ненецк"},                         // Moscow time
-    {"Ханты-Мансийский автономный округ — Югра", "Asia/Yekaterinburg", "ханты|югр"},  // UTC+5
-    {"Чукотский автономный округ", "Asia/Anadyr", "чукотск"},
-    {"Ямало-Ненецкий автономный округ", "Asia/Yekaterinburg", "ямал ненецк|ямал"},  // UTC+5
-    // Former subjects, now parts of others, as older texts name them.
-    {"Агинский Бурятский округ", "Asia/Chita", "агинск бурятск|агинск"},
-    {"Коми-Пермяцкий округ", "Asia/Yekaterinburg", "коми пермяцк|пермяцк"},  // UTC+5
-    {"Корякский округ", "Asia/Kamchatka", "коряк"},
-    {"Таймырский (Долгано-Ненецкий) округ", "Asia/Krasnoyarsk", "долган ненецк|таймыр"},
-    {"Усть-Ордынский Бурятский округ", "Asia/Irkutsk", "ордынск бурятск|ордынск"},
-    {"Эвенкийский автономный округ", "Asia/Krasnoyarsk", "эвенк"},
-    {"Читинская область", "Asia/Chita", "читинск"},
-    {"Камчатская область", "Asia/Kamchatka", "камчатск"},
-    {"Пермская область", "Asia/Yekaterinburg", "пермск"},  // UTC+5
-    // Federal districts: some keep one clock, most several.
-    {"Центральный федеральный округ", "Europe/Moscow", "центральн федеральн|центральн фо"},
-    {"Северо-Кавказский федеральный округ", "Europe/Moscow", "кавказск федеральн|кавказск фо|скфо"},
-    {"Уральский федеральный округ", "Asia/Yekaterinburg", "уральск федеральн|уральск фо|урфо"},
-    {"Северо-Западный федеральный округ", "", "западн федеральн|западн фо|сзфо"},
-    {"Южный федеральный округ", "", "южн федеральн|южн фо|юфо"},
-    {"Приволжский федеральный округ", "", "приволжск|пфо"},
-    {"Сибирский федеральный округ", "", "сибирск федеральн|сибирск фо|сфо"},
-    {"Дальневосточный федеральный округ", "", "дальневосточн|дфо"},
-    // The whole country.
-    {"Российская Федерация", "", "российск федерац|росси|рф"},
+#include "Subjects.inc"
 };
 
-// Words that name a place below a subject (a district, a municipal okrug, a village): such a
-// part of a text lies in the subject named beside it.
-constexpr std::string_view kPlaceWords[] = {
-    "район",     "р",   "рп",   "пгт",  "с",       "село", "сельское", "поселение",
-    "поселок",   "пос", "п",    "д",    "деревня", "ст",   "станица",  "х",
-    "хутор",     "аул", "улус", "мо",   "о",       "м",    "мр",       "муниципальный",
-    "городской", "тер", "снт",  "зато", "кп",      "нп",   "мкр",      "рабочий",
+// A word of a text read as it is written, with what it stands for where it is short.
+struct Word {
+    std::string_view written;
+    std::string_view meaning;
+};
+
+// Words that name a place below a subject (a district, a municipal okrug, a village): a part
+// of a text that holds one lies in the subject named beside it. Abbreviations are read as the
+// letters between their dots and hyphens ("р-н" is "р" and "н").
+constexpr Word kPlaceWords[] = {
+    {"район", "район"},
+    {"р", "р-н: район"},
+    {"мр", "МР: муниципальный район"},
+    {"м", "м. р-н, м.о.: муниципальный"},
+    {"муниципальный", "муниципальный район, округ"},
+    {"мо", "МО: муниципальное образование"},
+    {"о", "г.о., м.о.: городской, муниципальный округ"},
+    {"городской", "городской округ, городское поселение"},
+    {"сельское", "сельское поселение"},
+    {"поселение", "поселение"},
+    {"зато", "ЗАТО: закрытое административно-территориальное образование"},
+    {"тер", "тер.: территория"},
+    {"мкр", "мкр.: микрорайон"},
+    {"пгт", "пгт: посёлок городского типа"},
+    {"рп", "рп: рабочий посёлок"},
+    {"рабочий", "рабочий посёлок"},
+    {"кп", "кп: курортный посёлок"},
+    {"поселок", "посёлок"},
+    {"пос", "пос.: посёлок"},
+    {"п", "п.: посёлок"},
+    {"нп", "нп: населённый пункт"},
+    {"снт", "СНТ: садоводческое товарищество"},
+    {"село", "село"},
+    {"с", "с.: село"},
+    {"деревня", "деревня"},
+    {"д", "д.: деревня"},
+    {"станица", "станица"},
+    {"ст", "ст.: станица"},
+    {"хутор", "хутор"},
+    {"х", "х.: хутор"},
+    {"аул", "аул"},
+    {"улус", "улус"},
 };
 
 // Words that open a town's name; a town that is not itself a subject lies in one.
-constexpr std::string_view kTownWords[] = {"г", "город", "гор"};
+constexpr Word kTownWords[] = {{"г", "г.: город"}, {"город", "город"}, {"гор", "гор.: город"}};
 
 using Words = std::vector<std::string>;
 
@@ -166,18 +85,18 @@ Words wordsOf(std::string_view utf8) {
 
 struct Alternative {
     std::size_t subject;
-    Words stems;
+    Words beginnings;
 };
 
 const std::vector<Alternative>& alternatives() {
     static const std::vector<Alternative> all = [] {
         std::vector<Alternative> list;
         for (std::size_t i = 0; i < std::size(kSubjects); ++i) {
-            std::string_view stems = kSubjects[i].stems;
-            while (!stems.empty()) {
-                const std::size_t bar = std::min(stems.find('|'), stems.size());
-                list.push_back({i, wordsOf(stems.substr(0, bar))});
-                stems.remove_prefix(std::min(bar + 1, stems.size()));
+            std::string_view words = kSubjects[i].words;
+            while (!words.empty()) {
+                const std::size_t bar = std::min(words.find('|'), words.size());
+                list.push_back({i, wordsOf(words.substr(0, bar))});
+                words.remove_prefix(std::min(bar + 1, words.size()));
             }
         }
         return list;
@@ -185,16 +104,16 @@ const std::vector<Alternative>& alternatives() {
     return all;
 }
 
-bool startsAnyWord(const Words& words, const std::string& stem) {
+bool startsAnyWord(const Words& words, const std::string& beginning) {
     return std::any_of(words.begin(), words.end(),
-                       [&](const std::string& w) { return w.starts_with(stem); });
+                       [&](const std::string& w) { return w.starts_with(beginning); });
 }
 
 // The words of a list as texts are read: in the code page.
-std::vector<std::string> wordList(std::span<const std::string_view> utf8Words) {
+std::vector<std::string> wordList(std::span<const Word> utf8Words) {
     std::vector<std::string> words;
-    for (const std::string_view w : utf8Words) {
-        words.push_back(text::cp1251FromUtf8(w));
+    for (const Word& w : utf8Words) {
+        words.push_back(text::cp1251FromUtf8(w.written));
     }
     return words;
 }
@@ -239,13 +158,14 @@ ZoneReader::PieceReading ZoneReader::readPiece(std::string_view utf8) {
         std::size_t best = 0;
         std::vector<std::size_t> found;
         for (const Alternative& a : alternatives()) {
-            if ((town && !kSubjects[a.subject].name.starts_with("г. ")) || a.stems.size() < best ||
-                !std::all_of(a.stems.begin(), a.stems.end(),
+            if ((town && !kSubjects[a.subject].name.starts_with("г. ")) ||
+                a.beginnings.size() < best ||
+                !std::all_of(a.beginnings.begin(), a.beginnings.end(),
                              [&](const std::string& s) { return startsAnyWord(part, s); })) {
                 continue;
             }
-            if (a.stems.size() > best) {
-                best = a.stems.size();
+            if (a.beginnings.size() > best) {
+                best = a.beginnings.size();
                 found.clear();
             }
             found.push_back(a.subject);
@@ -314,14 +234,6 @@ std::string_view ZoneReader::zoneOfRow(std::string_view utf8Region,
 
 std::span<const Subject> subjects() {
     return kSubjects;
-}
-
-std::string_view zoneOfRegion(std::string_view utf8Region) {
-    return ZoneReader().zoneOfRegion(utf8Region);
-}
-
-std::string_view zoneOfRow(std::string_view utf8Region, std::string_view utf8Territory) {
-    return ZoneReader().zoneOfRow(utf8Region, utf8Territory);
 }
 
 }  // namespace plan

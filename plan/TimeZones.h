@@ -15,30 +15,27 @@ namespace plan {
 struct Subject {
     std::string_view name;
     std::string_view zone;
-    // How texts name it: word stems, lower case; '|' between alternatives, ' ' between the
-    // stems that must all begin words of the text ("ямал ненецк|ямал").
-    std::string_view stems;
+    // How texts name it: word beginnings, lower case; '|' between alternatives, ' ' between
+    // beginnings that must all begin words of the text ("ямал ненецк|ямал").
+    std::string_view words;
 };
 
 // Every subject the registry names, the former ones that older texts still name, the federal
-// districts and the whole country.
+// districts and the whole country: the table Subjects.tsv.
 std::span<const Subject> subjects();
 
-// The zone whose clock is kept everywhere a region text names, however it is written ("г.
-// Москва и Московская область", "Ростовская обл.", "Татарстан Республика", "г. Норильск|
-// Красноярский край"); empty when the places named keep different clocks or the text names
-// nothing recognisable. Towns and districts named beside their subject are read as lying in it.
-std::string_view zoneOfRegion(std::string_view utf8Region);
-
-// The zone of a registry row: from its territory column, where that names subjects (the
-// 8-column form's normalised, comma-separated names), else from its region column.
-std::string_view zoneOfRow(std::string_view utf8Region, std::string_view utf8Territory);
-
-// The same two readings for many texts: what a piece of a text says is remembered, so that
-// a registry's rows are read in time that grows with its distinct names, not its rows.
+// Reads the zone of the places that texts name. What a piece of a text says is remembered, so
+// that a registry's rows are read in time that grows with its distinct names, not its rows.
 class ZoneReader {
   public:
+    // The zone whose clock is kept everywhere a region text names, however it is written ("г.
+    // Москва и Московская область", "Ростовская обл.", "Татарстан Республика", "г. Норильск|
+    // Красноярский край"); empty when the places named keep different clocks or the text
+    // names nothing recognisable. Towns and districts named beside their subject are read as
+    // lying in it.
     std::string_view zoneOfRegion(std::string_view utf8Region);
+    // The zone of a registry row: from its territory column, where that names subjects (the
+    // 8-column form's normalised, comma-separated names), else from its region column.
     std::string_view zoneOfRow(std::string_view utf8Region, std::string_view utf8Territory);
 
   private:
