@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "Utf8.h"
@@ -153,6 +152,24 @@ constexpr std::array<std::array<std::uint8_t, 4>, 11> kGroupings = {{
 
 constexpr std::size_t kNational = 10;
 
+// Where the groupings whose code has `length` digits lie in kGroupings: [first, end).
+struct GroupingsOf {
+    std::size_t first = 0;
+    std::size_t end = 0;
+};
+constexpr std::array<GroupingsOf, kNational + 1> groupingsByCode() {
+    std::array<GroupingsOf, kNational + 1> by{};
+    for (std::size_t k = kGroupings.size(); k-- > 0;) {
+        GroupingsOf& g = by[kGroupings[k][0]];
+        g.first = k;
+        if (g.end == 0) {
+            g.end = k + 1;
+        }
+    }
+    return by;
+}
+constexpr std::array<GroupingsOf, kNational + 1> kGroupingsByCode = groupingsByCode();
+
 bool isNationalStart(char c) {
     return c == '3' || c == '4' || c == '8' || c == '9';
 }
@@ -195,7 +212,7 @@ struct NumberFinder::State {
     struct Candidate {
         std::size_t first = 0;
         std::size_t last = 0;
-        std::array<char, kNational> national{};
+        std::uint64_t national = 0;
         bool accepted = true;
     };
 
@@ -209,6 +226,8 @@ struct NumberFinder::State {
     std::vector<Group> groups;
     std::vector<Candidate> candidates;
     std::size_t decidedUpTo = 0;
+    // The group whose reading without a trunk prefix adds nothing to the candidate before.
+    std::size_t skipUnprefixedAt = std::numeric_limits<std::size_t>::max();
 
     void read(std::vector<NumberFound>& found);
     void decide(bool last, std::vector<NumberFound>& found);
@@ -229,7 +248,9 @@ struct NumberFinder::State {
     void markAbroad();
     std::size_t abroadFrom(std::size_t i);
     void addCandidates(std::size_t i);
-    void tryNational(std::size_t start, std::size_t code, std::string_view glued, bool prefixed);
+    // Adds the candidate read from group `start` with its code at group `code` (or `glued` to
+    // a trunk prefix there), if its groups make one; whether they did.
+    bool tryNational(std::size_t start, std::size_t code, std::string_view glued, bool prefixed);
 };
 
 void NumberFinder::State::markDates() {
@@ -273,8 +294,9 @@ void NumberFinder::State::markTimes() {
     for (std::size_t i = 0; i + 1 < n; ++i) {
         Group& h = groups[i];
         Group& m = groups[i + 1];
-        if (h.mark != Mark::None || m.mark != Mark::None || !m.joined || h.size() > 2 ||
-            m.size() != 2 || valueOf(digits(h)) > 23 || valueOf(digits(m)) > 59) {
+        if ((m.single != kColon && m.single != kDot) || h.mark != Mark::None ||
+            m.mark != Mark::None || !m.joined || h.size() > 2 || m.size() != 2 ||
+            valueOf(digits(h)) > 23 || valueOf(digits(m)) > 59) {
             continue;
         }
         bool time = false;
@@ -369,6 +391,10 @@ void NumberFinder::State::markAbroad() {
             g.mark = Mark::NotPhone;
             continue;
         }
+        const char d = text[g.begin];
+        if (!g.plus && d != '8' && d != '7' && d != '0') {
+            continue;
+        }
         const std::size_t end = abroadFrom(i);
         for (std::size_t k = i; k < end; ++k) {
             groups[k].mark = Mark::Abroad;
@@ -379,23 +405,22 @@ void NumberFinder::State::markAbroad() {
     }
 }
 
-void NumberFinder::State::tryNational(std::size_t start, std::size_t code, std::string_view glued,
+bool NumberFinder::State::tryNational(std::size_t start, std::size_t code, std::string_view glued,
                                       bool prefixed) {
     const std::size_t n = groups.size();
     std::string_view first = glued;
     if (first.empty()) {
         if (code >= n || (code != start && !phoneJoined(code))) {
-            return;
+            return false;
         }
         first = digits(code);
     }
     if (!isNationalStart(first[0]) || first.size() > kNational) {
-        return;
+        return false;
     }
-    for (const auto& grouping : kGroupings) {
-        if (grouping[0] != first.size()) {
-            continue;
-        }
+    const GroupingsOf ofCode = kGroupingsByCode[first.size()];
+    for (std::size_t at = ofCode.first; at < ofCode.end; ++at) {
+        const auto& grouping = kGroupings[at];
         std::size_t last = code;
         bool match = true;
         for (std::size_t k = 1; k < grouping.size() && grouping[k] != 0; ++k) {
@@ -412,34 +437,33 @@ void NumberFinder::State::tryNational(std::size_t start, std::size_t code, std::
         if (!prefixed && first.size() != 3 && first.size() != kNational &&
             !((groups[code].gap & kOpen) != 0 && code + 1 < n &&
               (groups[code + 1].gap & kClose) != 0)) {
-            return;
+            return false;
         }
         if (groups[last].letterAfter) {
-            return;
+            return false;
         }
         // Digits chained on by the number's own hyphens or dots make it something else.
-        for (const std::uint8_t sep : {kDash, kDot}) {
-            if (last > start && groups[last].single == sep && chainedBy(last + 1, sep)) {
-                return;
-            }
-            if (last > start && groups[start + 1].single == sep && chainedBy(start, sep)) {
-                return;
+        if (last > start) {
+            const std::uint8_t after = groups[last].single;
+            const std::uint8_t before = groups[start + 1].single;
+            if (((after == kDash || after == kDot) && chainedBy(last + 1, after)) ||
+                ((before == kDash || before == kDot) && chainedBy(start, before))) {
+                return false;
             }
         }
-        Candidate c;
-        c.first = start;
-        c.last = last;
-        char* out = c.national.data();
-        std::memcpy(out, first.data(), first.size());
-        out += first.size();
+        std::uint64_t national = 0;
+        for (const char c : first) {
+            national = national * 10 + static_cast<std::uint64_t>(c - '0');
+        }
         for (std::size_t k = code + 1; k <= last; ++k) {
-            const std::string_view part = digits(k);
-            std::memcpy(out, part.data(), part.size());
-            out += part.size();
+            for (const char c : digits(k)) {
+                national = national * 10 + static_cast<std::uint64_t>(c - '0');
+            }
         }
-        candidates.push_back(c);
-        return;
+        candidates.push_back({start, last, national, true});
+        return true;
     }
+    return false;
 }
 
 void NumberFinder::State::addCandidates(std::size_t i) {
@@ -450,17 +474,22 @@ void NumberFinder::State::addCandidates(std::size_t i) {
     const std::string_view d = digits(g);
     if (g.plus) {
         // After a '+', only +7 is ours.
-        if (d[0] == '7') {
-            tryNational(i, d.size() == 1 ? i + 1 : i, d.substr(1), true);
+        if (d[0] == '7' && tryNational(i, d.size() == 1 ? i + 1 : i, d.substr(1), true) &&
+            d.size() == 1) {
+            skipUnprefixedAt = i + 1;
         }
         return;
     }
     if (d == "8" || d == "7") {
-        tryNational(i, i + 1, {}, true);
+        // Read without the prefix, the groups after it would give the same number again.
+        skipUnprefixedAt = tryNational(i, i + 1, {}, true) ? i + 1 : skipUnprefixedAt;
     } else if ((d[0] == '8' || d[0] == '7') && d.size() >= 4 && d.size() != kNational) {
         tryNational(i, i, d.substr(1), true);
     }
-    tryNational(i, i, {}, false);
+    if (i != skipUnprefixedAt && isNationalStart(d[0]) && d.size() <= kNational &&
+        kGroupingsByCode[d.size()].end != 0) {
+        tryNational(i, i, {}, false);
+    }
 }
 
 void NumberFinder::State::decide(bool last, std::vector<NumberFound>& found) {
@@ -473,6 +502,7 @@ void NumberFinder::State::decide(bool last, std::vector<NumberFound>& found) {
     markTimes();
     markAbroad();
     candidates.clear();
+    skipUnprefixedAt = std::numeric_limits<std::size_t>::max();
     for (std::size_t i = decidedUpTo >= kReach ? decidedUpTo - kReach : 0; i < n; ++i) {
         addCandidates(i);
     }
@@ -500,7 +530,12 @@ void NumberFinder::State::decide(bool last, std::vector<NumberFound>& found) {
             continue;
         }
         const Group& g = groups[c.first];
-        found.push_back({c.national, g.plus ? g.plusAt : g.begin, groups[c.last].end});
+        NumberFound number{{}, g.plus ? g.plusAt : g.begin, groups[c.last].end};
+        std::uint64_t digits = c.national;
+        for (std::size_t k = kNational; k-- > 0; digits /= 10) {
+            number.national[k] = static_cast<char>('0' + digits % 10);
+        }
+        found.push_back(number);
     }
     if (last) {
         groups.clear();
@@ -563,9 +598,9 @@ void NumberFinder::State::read(std::vector<NumberFound>& found) {
             slashAfterLetter = false;
             continue;
         }
-        char32_t cp = 0;
-        std::size_t length = 0;
-        const CharClass c = classAt(p, end, cp, length);
+        char32_t cp = static_cast<unsigned char>(*p);
+        std::size_t length = 1;
+        const CharClass c = cp < 0x80 ? kAscii[cp] : classAt(p, end, cp, length);
         p += length;
         if (c.type == Class::Gap) {
             if (c.gap == kPlus) {
