@@ -327,10 +327,10 @@ std::size_t NumberFinder::State::abroadFrom(std::size_t i) {
     const Group& g = groups[i];
     const std::string_view d = digits(g);
     const std::size_t n = groups.size();
-    // The first digits of the country code and number, and how many digits it may have.
+    // The digits of the number after its dialling prefix (with the country code but for
+    // Kazakhstan's, which shares ours).
     std::size_t next = i + 1;
     std::size_t counted = 0;
-    std::size_t most = 15;
     const auto startsWith = [&](std::size_t k, std::string_view s) {
         return k < n && digits(k).starts_with(s);
     };
@@ -341,18 +341,14 @@ std::size_t NumberFinder::State::abroadFrom(std::size_t i) {
             counted = d.size();
         } else if (d.size() > 1 && kazakh(d[1])) {
             counted = d.size() - 1;
-            most = kNational;
-        } else if (d.size() == 1 && phoneJoined(next) && kazakh(digits(next)[0])) {
-            most = kNational;
-        } else {
+        } else if (!(d.size() == 1 && phoneJoined(next) && kazakh(digits(next)[0]))) {
             return i;
         }
     } else if ((d == "8" || d == "7") && phoneJoined(next) && digits(next).size() >= 3 &&
                kazakh(digits(next)[0])) {
-        most = kNational;
+        counted = 0;
     } else if (d.size() == 4 && (d[0] == '8' || d[0] == '7') && kazakh(d[1])) {
         counted = 3;
-        most = kNational;
     } else if (d == "8" && phoneJoined(next) && startsWith(next, "10")) {
         counted = digits(next).size() - 2;
         ++next;
@@ -366,18 +362,14 @@ std::size_t NumberFinder::State::abroadFrom(std::size_t i) {
     } else {
         return i;
     }
-    while (phoneJoined(next) && counted + digits(next).size() <= most) {
-        const std::string_view nd = digits(next);
-        // A trunk prefix begins a number of our own, and so does a code in parentheses once
-        // the number has most of its digits.
-        if (nd == "8" || (nd[0] == '8' && (nd.size() == 4 || nd.size() == 11)) ||
-            ((groups[next].gap & kOpen) != 0 && counted >= 8)) {
-            break;
-        }
-        counted += nd.size();
+    // The groups that follow are the number's until it has ten digits, however the next
+    // number is written: where one number abroad ends is read alike for every style.
+    while (phoneJoined(next) && counted < kNational) {
+        counted += digits(next).size();
         ++next;
     }
-    return next;
+    // A dialling prefix with no digits after it dials nowhere.
+    return counted == 0 ? i : next;
 }
 
 void NumberFinder::State::markAbroad() {
@@ -459,6 +451,10 @@ bool NumberFinder::State::tryNational(std::size_t start, std::size_t code, std::
             for (const char c : digits(k)) {
                 national = national * 10 + static_cast<std::uint64_t>(c - '0');
             }
+        }
+        // 8 10 dials abroad: no code of ours is 810.
+        if (national / 10000000 == 810) {
+            return false;
         }
         candidates.push_back({start, last, national, true});
         return true;

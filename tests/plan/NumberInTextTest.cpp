@@ -109,6 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"KyivFromAbroad", "00 380 44 123 45 67", {}},
         TextCase{"MinskFromRussia", "810 375 29 123 45 67", {}},
         TextCase{"AbroadThenOurs", "+49 30 1234 5678 8 916 123 45 67", {"9161234567"}},
+        TextCase{
+            "AbroadEndsAtItsTenthDigit", "+375 29 123-45-67 8 (916) 123-45-67", {"9161234567"}},
+        TextCase{"NoCodeOfOursIs810", "88105553535", {}},
+        TextCase{"DoubleZeroDialsAbroadWhateverFollows", "00 88005553535", {}},
         TextCase{"KazakhstanShareSeven", "+7 701 123 45 67", {}},
         TextCase{"KazakhstanWithTrunk", "8 (7172) 12-34-56", {}},
         TextCase{"TrunkOnlyWithPlusSeven", "+8 916 123 45 67", {}},
