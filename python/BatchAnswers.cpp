@@ -3,24 +3,24 @@
 #include <algorithm>
 #include <cstring>
 
-BatchAnswers::BatchAnswers(std::size_t columns, std::size_t rows)
-    : m_columns(columns), m_rowLists(rows, kNone) {}
+BatchAnswers::BatchAnswers(std::size_t columns) : m_columns(columns) {}
 
 void BatchAnswers::answer(Answerer& answerer, std::span<const std::string_view> texts) {
     m_entries.reserve(m_entries.size() + texts.size());
     for (const std::string_view text : texts) {
-        // The answer's views last until the answerer answers again: kept at once.
-        const Answer answer = answerer.answer(text);
-        Entry entry;
-        entry.verdict = answer.verdict;
-        entry.numberAt = static_cast<std::uint32_t>(m_numbers.size());
-        entry.numberSize = static_cast<std::uint32_t>(answer.number.size());
-        m_numbers.append(answer.number);
-        entry.values = answer.row >= 0 && static_cast<std::size_t>(answer.row) < m_rowLists.size()
-                           ? listOfRow(static_cast<std::size_t>(answer.row), answer)
-                           : foundOrKept(answer.values);
-        m_entries.push_back(entry);
+        add(answerer.answer(text));
     }
+}
+
+// The answer's views last until the answerer answers again: kept at once.
+void BatchAnswers::add(const Answer& answer) {
+    Entry entry;
+    entry.verdict = answer.verdict;
+    entry.numberAt = static_cast<std::uint32_t>(m_numbers.size());
+    entry.numberSize = static_cast<std::uint32_t>(answer.number.size());
+    m_numbers.append(answer.number);
+    entry.values = answer.row >= 0 ? listOfRow(answer) : foundOrKept(answer.values);
+    m_entries.push_back(entry);
 }
 
 void BatchAnswers::clearEntries() {
@@ -28,9 +28,10 @@ void BatchAnswers::clearEntries() {
     m_numbers.clear();
 }
 
-std::uint32_t BatchAnswers::listOfRow(std::size_t row, const Answer& answer) {
-    std::uint32_t& list = m_rowLists[row];
-    if (list == kNone) {
+std::uint32_t BatchAnswers::listOfRow(const Answer& answer) {
+    const auto [at, added] = m_rowLists.try_emplace(answer.row, kNone);
+    std::uint32_t& list = at->second;
+    if (added) {
         // Not looked up by its values: a row answers with its own, and hashing every new row's
         // values cost a sixth of a batch that meets many rows.
         if (answer.lasting) {

@@ -17,9 +17,8 @@
 // becomes one Python object however many answers carry it. Made without the interpreter lock.
 class BatchAnswers {
   public:
-    // `columns`: how many values an answer has (the source's columns after the number);
-    // `rows`: the source's rows.
-    BatchAnswers(std::size_t columns, std::size_t rows);
+    // `columns`: how many values an answer has (the source's columns after the number).
+    explicit BatchAnswers(std::size_t columns);
 
     struct Entry {
         directory::Verdict verdict = directory::Verdict::NoNumber;
@@ -48,7 +47,8 @@ class BatchAnswers {
     bool lasting(std::uint32_t id) const { return m_lasting[id]; }
 
   private:
-    std::uint32_t listOfRow(std::size_t row, const Answer& answer);
+    void add(const Answer& answer);
+    std::uint32_t listOfRow(const Answer& answer);
     // The list by its values: found, or kept as a new one.
     std::uint32_t foundOrKept(std::span<const std::string_view> values);
     bool sameValues(std::uint32_t id, std::span<const std::string_view> values) const;
@@ -68,9 +68,10 @@ class BatchAnswers {
     std::vector<std::string_view> m_lists;
     std::vector<bool> m_lasting;
     std::string m_key;
-    // The list of each row that has answered, or kNone: a found answer's values follow from
-    // its row, so most lists are known without a look at their texts.
-    std::vector<std::uint32_t> m_rowLists;
+    // The list of each row that has answered: a found answer's values follow from its row, so
+    // most lists are known without a look at their texts. A map, not a table of every row: a
+    // call of one text then costs nothing for the rows it does not meet.
+    std::unordered_map<int, std::uint32_t> m_rowLists;
     static constexpr std::uint32_t kNone = ~std::uint32_t{0};
     // The lists that foundOrKept gave last, the latest first.
     std::array<std::uint32_t, 4> m_recent = {kNone, kNone, kNone, kNone};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <Python.h>
+#include <pybind11/pybind11.h>
 
 #include <cstddef>
 #include <span>
@@ -15,21 +15,15 @@
 // caller names as missing (pandas.NA).
 class TextViews {
   public:
-    TextViews() = default;
-    ~TextViews();
-    TextViews(const TextViews&) = delete;
-    TextViews& operator=(const TextViews&) = delete;
-
-    // Reads the items, after dropping what was read before. False, with TypeError set, at an
-    // item of another type; `first` is the first item's place in the whole input, for the
-    // message. `missing`, where not null, is one more object read as an empty text.
-    bool read(std::span<PyObject* const> items, std::size_t first, PyObject* missing = nullptr);
+    // Reads the items, after dropping what was read before. TypeError at an item of another
+    // type; `first` is the first item's place in the whole input, for the message. `missing`,
+    // where not null, is one more object read as an empty text.
+    void read(std::span<PyObject* const> items, std::size_t first,
+              pybind11::handle missing = pybind11::handle());
     std::span<const std::string_view> views() const { return m_views; }
 
   private:
-    void clear();
-
     std::vector<std::string_view> m_views;
     // Bytes made from texts that are not held as UTF-8.
-    std::vector<PyObject*> m_encoded;
+    std::vector<pybind11::bytes> m_encoded;
 };

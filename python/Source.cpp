@@ -1,0 +1,143 @@
+#include "Source.h"
+
+#include <algorithm>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "BatchObjects.h"
+#include "TextViews.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// Texts read, answered and made into Python objects so many at a time: the interpreter lock is
+// let go while each block is answered, and a block's memory stays small.
+constexpr std::size_t kBlock = std::size_t{1} << 16;
+
+// The items of a sequence or any iterable, held where no other thread can change them while
+// the lock is let go: a tuple as it is, anything else copied into a list of our own.
+py::object heldItems(py::handle texts) {
+    if (PyUnicode_Check(texts.ptr()) || PyBytes_Check(texts.ptr())) {
+        throw py::type_error("expected many texts, got one; lookup() answers one text");
+    }
+    if (PyTuple_CheckExact(texts.ptr())) {
+        return py::reinterpret_borrow<py::object>(texts);
+    }
+    PyObject* list = PySequence_List(texts.ptr());
+    if (list == nullptr) {
+        throw py::error_already_set();
+    }
+    return py::reinterpret_steal<py::object>(list);
+}
+
+std::span<PyObject* const> itemsOf(const py::object& items) {
+    return {PySequence_Fast_ITEMS(items.ptr()),
+            static_cast<std::size_t>(PySequence_Fast_GET_SIZE(items.ptr()))};
+}
+
+}  // namespace
+
+Source::Source(std::shared_ptr<const AnswerSource> source)
+    : m_shared(std::move(source)), m_answerType(py::module_::import("sotoskop._sotoskop")) {
+    std::vector<std::string_view> names = {"verdict", "number"};
+    const std::span<const std::string_view> columns = m_shared.source().columns();
+    names.insert(names.end(), columns.begin(), columns.end());
+    m_names = py::tuple(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        PyObject* name = py::str(names[i].data(), names[i].size()).release().ptr();
+        PyUnicode_InternInPlace(&name);
+        m_names[i] = py::reinterpret_steal<py::str>(name);
+    }
+}
+
+py::object Source::lookup(py::handle text) const {
+    return answers(py::make_tuple(text))[0];
+}
+
+py::list Source::lookupMany(py::handle texts) const {
+    return answers(heldItems(texts));
+}
+
+template <typename Take>
+void Source::answerAll(const py::object& items, Take&& take, py::handle missing) const {
+    const std::span<PyObject* const> all = itemsOf(items);
+    BatchAnswers batch(m_shared.source().columns().size());
+    TextViews views;
+    const SharedSource::Borrowed answerer = m_shared.borrow();
+    for (std::size_t first = 0; first < all.size(); first += kBlock) {
+        views.read(all.subspan(first, std::min(kBlock, all.size() - first)), first, missing);
+        batch.clearEntries();
+        {
+            py::gil_scoped_release unlocked;
+            batch.answer(*answerer, views.views());
+        }
+        take(batch, first);
+    }
+}
+
+py::list Source::answers(const py::object& items) const {
+    const std::span<PyObject* const> given = itemsOf(items);
+    py::list answers(given.size());
+    BatchObjects objects(m_names);
+    answerAll(items, [&](const BatchAnswers& batch, std::size_t first) {
+        std::size_t at = first;
+        for (const BatchAnswers::Entry& entry : batch.entries()) {
+            answers[at] = m_answerType.make(
+                py::reinterpret_borrow<py::tuple>(objects.row(batch, entry)), batch.number(entry));
+            ++at;
+        }
+    });
+    return answers;
+}
+
+py::array Source::frameColumns(py::handle texts, py::handle missing) const {
+    const py::object items = heldItems(texts);
+    const std::span<PyObject* const> given = itemsOf(items);
+    const std::size_t count = given.size();
+    const std::size_t width = m_names.size();
+    // Made with every item null, which numpy takes for None.
+    py::array columns(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(width),
+                                                               static_cast<py::ssize_t>(count)});
+    PyObject** cells = static_cast<PyObject**>(columns.mutable_data());
+    // Each cell takes a reference of its own, which the array then holds.
+    const auto put = [&](std::size_t field, std::size_t at, py::object value) {
+        cells[field * count + at] = value.release().ptr();
+    };
+    BatchObjects objects(m_names);
+    answerAll(
+        items,
+        [&](const BatchAnswers& batch, std::size_t first) {
+            std::size_t at = first;
+            for (const BatchAnswers::Entry& entry : batch.entries()) {
+                put(0, at, objects.verdict(entry.verdict));
+                put(1, at, BatchObjects::number(given[at], batch.number(entry)));
+                const std::span<const py::object> values = objects.values(batch, entry.values);
+                for (std::size_t i = 0; i < values.size(); ++i) {
+                    put(i + 2, at, values[i]);
+                }
+                ++at;
+            }
+        },
+        missing.is_none() ? py::handle() : missing);
+    return columns;
+}
+
+void Source::bind(py::module_& module) {
+    py::class_<Source>(module, "Source",
+                       "Where answers come from: the built-in directory or registry files. "
+                       "Safe to share between threads, which answer side by side.")
+        .def("lookup", &Source::lookup, py::arg("text"),
+             "The answer to one text (str or bytes), as an Answer.")
+        .def("lookup_many", &Source::lookupMany, py::arg("texts"),
+             "The answers to many texts (any iterable of str or bytes; None and NaN count as "
+             "empty texts), as a list of Answer, in order. The interpreter lock is let go "
+             "while they are answered.")
+        .def("_frame_columns", &Source::frameColumns, py::arg("texts"),
+             py::arg("missing") = py::none())
+        .def_property_readonly("columns", &Source::columns,
+                               "The names of the answers' fields, as CSV's header names them.")
+        .def_property_readonly("rows", &Source::rows, "How many rows the answers come from.");
+}
