@@ -110,10 +110,16 @@ def test_an_answer_is_immutable_and_named_as_json_lines_name_its_fields(registry
     assert {answer, registry.lookup("9770000000")} == {answer}
     assert "timezone" in dir(answer)
     assert repr(answer).startswith("Answer(verdict=")
+    with pytest.raises(TypeError):
+        sotoskop.Answer()
+    # The methods of the type, given another object, refuse it.
+    with pytest.raises(TypeError):
+        sotoskop.Answer.as_dict("9770000000")
+    assert answer.__eq__("9770000000") is NotImplemented
 
 
 @pytest.mark.parametrize("number", ["", "0000000000", "9" * 14, "9" * 15, "12345678901234567890",
-                                    "91б", "\udce9"])
+                                    "91б", "\udce9", "\ud800", "9\x00"])
 def test_a_remade_answer_keeps_its_number_as_it_was(registry, number):
     answer = registry.lookup("9770000000")
     values = dict(answer.as_dict(), number=number)
