@@ -46,13 +46,22 @@ std::span<const py::object> BatchObjects::values(const BatchAnswers& batch, std:
     return objects;
 }
 
-py::object BatchObjects::row(const BatchAnswers& batch, const BatchAnswers::Entry& entry) {
+BatchObjects::Row& BatchObjects::rowOf(const BatchAnswers& batch,
+                                       const BatchAnswers::Entry& entry) {
     const std::size_t at =
         std::size_t{entry.values} * m_verdicts.size() + static_cast<std::size_t>(entry.verdict);
     if (m_rows.size() <= at) {
         m_rows.resize(batch.lists() * m_verdicts.size());
     }
-    py::object& row = m_rows[at];
+    return m_rows[at];
+}
+
+py::object& BatchObjects::numberless(const BatchAnswers& batch, const BatchAnswers::Entry& entry) {
+    return rowOf(batch, entry).numberless;
+}
+
+py::object BatchObjects::row(const BatchAnswers& batch, const BatchAnswers::Entry& entry) {
+    py::object& row = rowOf(batch, entry).fields;
     if (!row) {
         py::tuple fields(m_names.size() + 1);
         fields[0] = m_names;

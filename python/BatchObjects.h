@@ -26,6 +26,10 @@ class BatchObjects {
     std::span<const pybind11::object> values(const BatchAnswers& batch, std::uint32_t id);
     // The names, then the fields of `entry` but its number (its slot empty), as a tuple.
     pybind11::object row(const BatchAnswers& batch, const BatchAnswers::Entry& entry);
+    // Where the one answer without a number of `entry`'s row and verdict is kept, null until
+    // made: answers are immutable, so equal ones may be one object, and a batch holds many
+    // texts without a number.
+    pybind11::object& numberless(const BatchAnswers& batch, const BatchAnswers::Entry& entry);
 
     // The number of the answer to `text`: the text itself where it is the number and nothing
     // more, as lists of bare numbers hold, rather than a copy of it.
@@ -51,8 +55,14 @@ class BatchObjects {
     std::array<pybind11::object, 4> m_verdicts;
     // By list id; empty until made.
     std::vector<std::vector<pybind11::object>> m_lists;
+    struct Row {
+        pybind11::object fields;
+        pybind11::object numberless;
+    };
+    Row& rowOf(const BatchAnswers& batch, const BatchAnswers::Entry& entry);
+
     // By list id and verdict; null until made.
-    std::vector<pybind11::object> m_rows;
+    std::vector<Row> m_rows;
     std::unordered_map<std::string_view, pybind11::object> m_texts;
     std::unordered_map<Place, pybind11::object, PlaceHash> m_kept;
 };

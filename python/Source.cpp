@@ -86,8 +86,18 @@ py::list Source::answers(const py::object& items) const {
     answerAll(items, [&](const BatchAnswers& batch, std::size_t first) {
         std::size_t at = first;
         for (const BatchAnswers::Entry& entry : batch.entries()) {
-            answers[at] = m_answerType.make(
-                py::reinterpret_borrow<py::tuple>(objects.row(batch, entry)), batch.number(entry));
+            const std::string_view number = batch.number(entry);
+            if (number.empty()) {
+                py::object& shared = objects.numberless(batch, entry);
+                if (!shared) {
+                    shared = m_answerType.make(
+                        py::reinterpret_borrow<py::tuple>(objects.row(batch, entry)), number);
+                }
+                answers[at] = shared;
+            } else {
+                answers[at] = m_answerType.make(
+                    py::reinterpret_borrow<py::tuple>(objects.row(batch, entry)), number);
+            }
             ++at;
         }
     });
