@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <cstdlib>
 
@@ -225,6 +226,13 @@ void SkinFrame::changeEvent(QEvent* event) {
                 resize(kOuterSize);
                 if (placesOwnWindow()) {
                     move(back);
+                    // A window manager may tell of its move into the corner only after the
+                    // new state: once more when that has come.
+                    QTimer::singleShot(kMoveOfRequestMs, this, [this, back] {
+                        if (!(windowState() & kLargeStates)) {
+                            move(back);
+                        }
+                    });
                 }
             },
             Qt::QueuedConnection);

@@ -4,6 +4,7 @@
   screen.py FILE frame          left and top of the window's 644 x 390 frame (its active
                                 navy outline), or nothing when no such frame shows
   screen.py FILE ink X Y W H    how many pixels of that rectangle are near-black text
+  screen.py FILE rows X Y W H   the pixels of that rectangle, one line a row, to compare
 """
 import struct
 import sys
@@ -53,6 +54,10 @@ def main():
         x0, y0, w, h = map(int, sys.argv[3:7])
         print(sum(1 for y in range(y0, y0 + h) for x in range(x0, x0 + w)
                   if max(pixel(x, y)) < 64))
+    elif sys.argv[2] == "rows":
+        x0, y0, w, h = map(int, sys.argv[3:7])
+        for y in range(y0, min(y0 + h, height)):
+            print(" ".join("%02x%02x%02x" % pixel(x, y) for x in range(x0, min(x0 + w, width))))
 
 
 main()
