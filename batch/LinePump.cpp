@@ -1,6 +1,8 @@
 #include "LinePump.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -66,6 +68,17 @@ void answerLines(Answerer& answerer, std::istream& in, std::ostream& out, Number
             }
         }
         if (!std::getline(in, line)) {
+            break;
+        }
+        // An input with no LF at all whose lines end in CR is what a spreadsheet saves as
+        // "Macintosh" text: its CRs end the lines.
+        if (lines == 0 && in.eof() && line.find('\r') != std::string::npos) {
+            std::string_view rest = line;
+            while (!rest.empty()) {
+                const std::string_view part = rest.substr(0, rest.find('\r'));
+                answer(answerer, part, ++lines, numbers, block);
+                rest.remove_prefix(std::min(rest.size(), part.size() + 1));
+            }
             break;
         }
         if (!line.empty() && line.back() == '\r') {

@@ -64,8 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     answerLines(Batch(), in, out);
     const std::string answers = out.str();
 
-    const auto lines = static_cast<std::size_t>(std::count(input.begin(), input.end(), '\n')) +
-                       (!input.empty() && input.back() != '\n' ? 1 : 0);
+    // Where no LF stands at all, CR ends the lines.
+    const char end = input.find('\n') == std::string::npos && input.find('\r') != std::string::npos
+                         ? '\r'
+                         : '\n';
+    const auto lines = static_cast<std::size_t>(std::count(input.begin(), input.end(), end)) +
+                       (!input.empty() && input.back() != end ? 1 : 0);
     require(static_cast<std::size_t>(std::count(answers.begin(), answers.end(), '\n')) == lines,
             "one answer per input line");
     require(answers.empty() || answers.back() == '\n', "every answer ends its line");
@@ -75,9 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view rest = input;
     std::string_view given = answers;
     while (!rest.empty()) {
-        std::string_view line = rest.substr(0, rest.find('\n'));
+        std::string_view line = rest.substr(0, rest.find(end));
         rest.remove_prefix(std::min(rest.size(), line.size() + 1));
-        if (!line.empty() && line.back() == '\r') {
+        if (end == '\n' && !line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
         const std::string_view answer = given.substr(0, given.find('\n'));

@@ -18,6 +18,10 @@ namespace {
 
 constexpr std::size_t kBlock = std::size_t{64} << 10;
 
+constexpr const char* kCrOnly =
+    "its lines end in CR alone (a spreadsheet's Macintosh CSV): save it with LF or CR LF "
+    "line ends";
+
 bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
            a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ino == b.st_ino;
@@ -112,6 +116,9 @@ bool LineReader::readBlock() {
     }
     if (n == 0) {
         m_ended = true;
+        if (crOnly()) {
+            return fail(Outcome::NotText, kCrOnly);
+        }
         struct stat now {};
         if (m_regular && (::fstat(m_fd, &now) != 0 || !sameFile(m_opened, now) ||
                           m_read != static_cast<std::size_t>(m_opened.st_size))) {
@@ -133,12 +140,21 @@ bool LineReader::readBlock() {
         m_lineEnd = static_cast<std::size_t>(static_cast<const char*>(nl) - m_buffer.data()) + 1;
     }
     if (m_held - m_lineEnd > kLongestLine) {
+        if (crOnly()) {
+            return fail(Outcome::NotText, kCrOnly);
+        }
         // The line ends counted all lie before this line.
         return fail(Outcome::NotText, "line " + std::to_string(1 + m_lineEnds) +
                                           " is longer than " + text::sizeInWords(kLongestLine) +
                                           ": not a registry file");
     }
     return true;
+}
+
+bool LineReader::crOnly() const {
+    // A CR that ends the last line alone is a CR LF file cut short, not a Macintosh one.
+    const std::string_view held(m_buffer.data(), m_held);
+    return m_lineEnds == 0 && held.find('\r') < (held.empty() ? 0 : held.size() - 1);
 }
 
 bool LineReader::rest(std::string& bytes) {

@@ -48,6 +48,8 @@ class LineReader {
 
   private:
     bool readBlock();
+    // Whether the lines read end in CR alone, as a spreadsheet's "Macintosh" CSV has them.
+    bool crOnly() const;
     bool fail(Outcome outcome, std::string error);
 
     int m_fd = -1;

@@ -71,6 +71,22 @@ TEST(LookupTool, ReadsStandardInputWhenGivenNoText) {
               "NotFound\t9001234567\t\t\t\t\t\t\n");
 }
 
+TEST(LookupTool, ReadsLinesEndedByCrAloneWhereNoLfStands) {
+    // A spreadsheet's "Macintosh" text ends its lines with CR.
+    EXPECT_EQ(runTool("", "9001234567\r\xFF\r9001234567\r").out,
+              "NotFound\t9001234567\t\t\t\t\t\t\n"
+              "NoNumber\t\t\t\t\t\t\t\n"
+              "NotFound\t9001234567\t\t\t\t\t\t\n");
+    EXPECT_EQ(runTool("--registry " + registryFile("def-9xx-2026.csv") + " --all",
+                      "x\r9000000000 9000000001", true)
+                  .out,
+              "NoNumber\t1\n"
+              "NotFound\t9000000000\t\t\t\t\tmobile\t2\n"
+              "NotFound\t9000000001\t\t\t\t\tmobile\t2\n");
+    // Where LF ends lines, a CR inside one is part of its text.
+    EXPECT_EQ(runTool("", "9001234567\r9001234568\n").out, "NotFound\t9001234568\t\t\t\t\t\t\n");
+}
+
 TEST(LookupTool, Options) {
     const struct {
         std::string arguments;

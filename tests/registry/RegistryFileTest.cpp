@@ -182,6 +182,32 @@ TEST_F(RegistryFile, ABytesReadingGivesTheWholeFileOrWhyNot) {
     EXPECT_TRUE(missing.bytes.empty());
 }
 
+// A spreadsheet's "Macintosh" CSV ends its lines in CR alone: refused with a reason that says
+// so, small or beyond a line's length, where a CR LF file cut short after its CR is read.
+TEST_F(RegistryFile, LinesEndedByCrAloneAreNamed) {
+    const std::string row = "916;0000000;0000009;10;A;R\r";
+    std::string large;
+    while (large.size() <= registry::kLongestLine) {
+        large += row;
+    }
+    for (const std::string& content : {row + row, large}) {
+        const std::string path = tempPath("mac.csv");
+        { std::ofstream(path, std::ios::binary) << content; }
+        registry::Registry registry;
+        const registry::FileReport report = registry.readFile(path);
+        ::unlink(path.c_str());
+        EXPECT_EQ(report.outcome, Outcome::NotText) << content.size();
+        EXPECT_EQ(report.error,
+                  "its lines end in CR alone (a spreadsheet's Macintosh CSV): save it with LF or "
+                  "CR LF line ends");
+    }
+    const std::string path = tempPath("cut.csv");
+    { std::ofstream(path, std::ios::binary) << row; }
+    registry::Registry registry;
+    EXPECT_EQ(registry.readFile(path).outcome, Outcome::Loaded);
+    ::unlink(path.c_str());
+}
+
 // Rows read from the first pieces go when a later one shows the file is no registry.
 TEST_F(RegistryFile, AFileRefusedAfterItsFirstPiecesAddsNoRows) {
     const std::string path = tempPath("long.csv");
