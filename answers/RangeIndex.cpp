@@ -18,14 +18,16 @@ struct Edge {
 };
 
 // Every row's two edges, in number order.
-std::vector<Edge> sortedEdges(std::span<const RangeIndex::Bounds> rows) {
+std::vector<Edge> sortedEdges(std::size_t rows,
+                              const std::function<RangeIndex::Bounds(std::size_t)>& boundsOf) {
     std::vector<Edge> edges;
-    edges.reserve(2 * rows.size());
+    edges.reserve(2 * rows);
     text::adviseLargePages(edges.data(), edges.capacity() * sizeof(Edge));
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].from < rows[i].toEnd) {
-            edges.push_back({rows[i].from, true, static_cast<int>(i)});
-            edges.push_back({rows[i].toEnd, false, static_cast<int>(i)});
+    for (std::size_t i = 0; i < rows; ++i) {
+        const RangeIndex::Bounds bounds = boundsOf(i);
+        if (bounds.from < bounds.toEnd) {
+            edges.push_back({bounds.from, true, static_cast<int>(i)});
+            edges.push_back({bounds.toEnd, false, static_cast<int>(i)});
         }
     }
     std::sort(edges.begin(), edges.end(),
@@ -35,12 +37,15 @@ std::vector<Edge> sortedEdges(std::span<const RangeIndex::Bounds> rows) {
 
 }  // namespace
 
-RangeIndex::RangeIndex(std::span<const Bounds> rows) {
-    const std::vector<Edge> edges = sortedEdges(rows);
+RangeIndex::RangeIndex(std::span<const Bounds> rows)
+    : RangeIndex(rows.size(), [&](std::size_t i) { return rows[i]; }) {}
+
+RangeIndex::RangeIndex(std::size_t rows, const std::function<Bounds(std::size_t)>& boundsOf) {
+    const std::vector<Edge> edges = sortedEdges(rows, boundsOf);
     // Sweep: the rows that hold the numbers between two edges are the open ones, and the
     // first of them in row order wins. Closed rows leave the heap only when they reach its top.
     std::priority_queue<int, std::vector<int>, std::greater<>> open;
-    std::vector<bool> closed(rows.size());
+    std::vector<bool> closed(rows);
     m_runStarts.reserve(edges.size() + 1);
     m_runRows.reserve(edges.size() + 1);
     text::adviseLargePages(m_runStarts.data(), m_runStarts.capacity() * sizeof(std::uint64_t));

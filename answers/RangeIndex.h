@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,8 @@ class RangeIndex {
     };
 
     explicit RangeIndex(std::span<const Bounds> rows);
+    // The same, each row's bounds asked for as they are needed rather than held in a table.
+    RangeIndex(std::size_t rows, const std::function<Bounds(std::size_t)>& boundsOf);
 
     // The first row that holds the number, or -1.
     int firstRow(std::uint64_t number) const;

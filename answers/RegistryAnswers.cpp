@@ -143,7 +143,10 @@ RangeIndex RegistryAnswers::indexReadingZones() {
     } else {
         readZones();
     }
-    return RangeIndex(rowBounds(m_registry->rows()));
+    const registry::Rows& rows = m_registry->rows();
+    return RangeIndex(rows.size(), [&](std::size_t i) {
+        return RangeIndex::Bounds{numberOf(rows[i].from), numberOf(rows[i].to) + 1};
+    });
 }
 
 void RegistryAnswers::readZones() {
@@ -183,16 +186,6 @@ std::unique_ptr<Answerer> RegistryAnswers::answerer(Format format) const {
 
 std::span<const std::string_view> RegistryAnswers::columns() const {
     return kRegistryColumns;
-}
-
-std::vector<RangeIndex::Bounds> rowBounds(const registry::Rows& rows) {
-    std::vector<RangeIndex::Bounds> bounds;
-    bounds.reserve(rows.size());
-    text::adviseLargePages(bounds.data(), bounds.capacity() * sizeof(RangeIndex::Bounds));
-    for (const registry::Row& row : rows) {
-        bounds.push_back({numberOf(row.from), numberOf(row.to) + 1});
-    }
-    return bounds;
 }
 
 namespace {

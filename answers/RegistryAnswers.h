@@ -50,9 +50,6 @@ class RegistryAnswers final : public AnswerSource {
     RangeIndex m_index;
 };
 
-// The bounds of registry rows, as national numbers.
-std::vector<RangeIndex::Bounds> rowBounds(const registry::Rows& rows);
-
 // "16629 rows: 16629 mobile, 0 geographic, 0 freephone, 0 non-geographic; 12 without a single
 // time zone".
 std::string coverageLine(const Coverage& coverage);

@@ -78,7 +78,7 @@ enum class Outcome {
 enum class Streams { Read, Refuse };
 
 // The size of the pieces a file is read in: a piece stays in a core's cache while it is read.
-inline constexpr std::size_t kPieceSize = std::size_t{512} << 10;
+inline constexpr std::size_t kPieceSize = std::size_t{128} << 10;
 
 // What reading one file gave. Rows are added only when the outcome is Loaded.
 struct FileReport {
