@@ -84,8 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const std::string_view bound : {rows[i].from.view(), rows[i].to.view()}) {
             for (const int step : {-1, 0, 1}) {
                 const std::string n = neighbour(bound, step);
-                // Numbers the plan holds: the first digit 3, 4, 8 or 9.
-                if (n.size() == 10 && std::string_view("3489").find(n[0]) != std::string::npos) {
+                // Numbers the plan holds: the first digit 3, 4, 8 or 9, and not 810, which is the
+                // way abroad, whatever a row says.
+                if (n.size() == 10 && std::string_view("3489").find(n[0]) != std::string::npos &&
+                    !n.starts_with("810")) {
                     numbers.push_back(n);
                 }
             }
