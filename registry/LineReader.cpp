@@ -18,10 +18,6 @@ namespace {
 
 constexpr std::size_t kBlock = std::size_t{64} << 10;
 
-constexpr const char* kCrOnly =
-    "its lines end in CR alone (a spreadsheet's Macintosh CSV): save it with LF or CR LF "
-    "line ends";
-
 bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
            a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ino == b.st_ino;
@@ -152,9 +148,13 @@ bool LineReader::readBlock() {
 }
 
 bool LineReader::crOnly() const {
+    return m_lineEnds == 0 && linesEndInCrAlone(std::string_view(m_buffer.data(), m_held));
+}
+
+bool linesEndInCrAlone(std::string_view bytes) {
     // A CR that ends the last line alone is a CR LF file cut short, not a Macintosh one.
-    const std::string_view held(m_buffer.data(), m_held);
-    return m_lineEnds == 0 && held.find('\r') < (held.empty() ? 0 : held.size() - 1);
+    return bytes.find('\n') == std::string_view::npos &&
+           bytes.find('\r') < (bytes.empty() ? 0 : bytes.size() - 1);
 }
 
 bool LineReader::rest(std::string& bytes) {

@@ -72,4 +72,11 @@ class LineReader {
     std::string m_error;
 };
 
+// Whether bytes without a LF have lines that end in CR alone, as a spreadsheet's Macintosh
+// text does: such a file is refused with kCrOnly, not read as one line.
+bool linesEndInCrAlone(std::string_view bytes);
+inline constexpr const char* kCrOnly =
+    "its lines end in CR alone (a spreadsheet's Macintosh CSV): save it with LF or CR LF "
+    "line ends";
+
 }  // namespace registry

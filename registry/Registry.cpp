@@ -450,6 +450,9 @@ FileReport Registry::read(std::string_view bytes) {
     if (bytes.find('\0') != std::string_view::npos) {
         return refusedFile(Outcome::NotText, "not a text file");
     }
+    if (linesEndInCrAlone(bytes)) {
+        return refusedFile(Outcome::NotText, kCrOnly);  // as a file of them is
+    }
     FileReport report;
     DecodedText decoded = decodeRegistryText(bytes);  // its text may lie in `bytes`
     report.skipped = std::move(decoded.skipped);
