@@ -5,17 +5,26 @@
 
 BatchAnswers::BatchAnswers(std::size_t columns) : m_columns(columns) {}
 
-void BatchAnswers::answer(Answerer& answerer, std::span<const std::string_view> texts) {
+void BatchAnswers::answer(Answerer& answerer, std::span<const std::string_view> texts,
+                          Numbers numbers) {
     m_entries.reserve(m_entries.size() + texts.size());
-    for (const std::string_view text : texts) {
-        add(answerer.answer(text));
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const auto text = static_cast<std::uint32_t>(i);
+        if (numbers == Numbers::All) {
+            for (const Answer& each : answerer.answers(texts[i])) {
+                add(each, text);
+            }
+        } else {
+            add(answerer.answer(texts[i]), text);
+        }
     }
 }
 
 // The answer's views last until the answerer answers again: kept at once.
-void BatchAnswers::add(const Answer& answer) {
+void BatchAnswers::add(const Answer& answer, std::uint32_t text) {
     Entry entry;
     entry.verdict = answer.verdict;
+    entry.text = text;
     entry.numberAt = static_cast<std::uint32_t>(m_numbers.size());
     entry.numberSize = static_cast<std::uint32_t>(answer.number.size());
     m_numbers.append(answer.number);

@@ -26,10 +26,14 @@ class BatchAnswers {
         std::uint32_t numberSize = 0;
         // Which list of values: values(id).
         std::uint32_t values = 0;
+        // The place of the entry's text among the texts answered by the same call.
+        std::uint32_t text = 0;
     };
 
-    // Answers the texts after the entries held.
-    void answer(Answerer& answerer, std::span<const std::string_view> texts);
+    // Answers the texts after the entries held: one entry a text, or with Numbers::All one for
+    // each number of each text (one NoNumber entry for a text that holds none).
+    void answer(Answerer& answerer, std::span<const std::string_view> texts,
+                Numbers numbers = Numbers::Last);
     // Drops the entries; the lists of values stay, under the same ids.
     void clearEntries();
 
@@ -47,7 +51,7 @@ class BatchAnswers {
     bool lasting(std::uint32_t id) const { return m_lasting[id]; }
 
   private:
-    void add(const Answer& answer);
+    void add(const Answer& answer, std::uint32_t text);
     std::uint32_t listOfRow(const Answer& answer);
     // The list by its values: found, or kept as a new one.
     std::uint32_t foundOrKept(std::span<const std::string_view> values);

@@ -160,6 +160,9 @@ void RegistrySource::bind(py::module_& module) {
         .def(py::init(&RegistrySource::load), py::arg("paths"))
         .def(py::pickle([](const RegistrySource& source) { return source.state(); },
                         [](const py::tuple& state) { return RegistrySource::fromState(state); }))
+        .def("lookup_all", &Source::lookupAll, py::arg("text"),
+             "Every number of one text (str or bytes), an Answer each, in the order written; "
+             "one NoNumber answer where it holds none.")
         .def_property_readonly("files", &RegistrySource::files,
                                "The files read: path, modified (seconds since 1970) and rows.")
         .def("__repr__", [](const RegistrySource& source) {

@@ -1,6 +1,7 @@
 #include "Source.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -55,15 +56,20 @@ Source::Source(std::shared_ptr<const AnswerSource> source)
 }
 
 py::object Source::lookup(py::handle text) const {
-    return answers(py::make_tuple(text))[0];
+    return answers(py::make_tuple(text), Numbers::Last)[0];
 }
 
 py::list Source::lookupMany(py::handle texts) const {
-    return answers(heldItems(texts));
+    return answers(heldItems(texts), Numbers::Last);
+}
+
+py::list Source::lookupAll(py::handle text) const {
+    return answers(py::make_tuple(text), Numbers::All);
 }
 
 template <typename Take>
-void Source::answerAll(const py::object& items, Take&& take, py::handle missing) const {
+void Source::answerAll(const py::object& items, Numbers numbers, Take&& take,
+                       py::handle missing) const {
     const std::span<PyObject* const> all = itemsOf(items);
     BatchAnswers batch(m_shared.source().columns().size());
     TextViews views;
@@ -73,32 +79,42 @@ void Source::answerAll(const py::object& items, Take&& take, py::handle missing)
         batch.clearEntries();
         {
             py::gil_scoped_release unlocked;
-            batch.answer(*answerer, views.views());
+            batch.answer(*answerer, views.views(), numbers);
         }
         take(batch, first);
     }
 }
 
-py::list Source::answers(const py::object& items) const {
-    const std::span<PyObject* const> given = itemsOf(items);
-    py::list answers(given.size());
+py::object Source::answerObject(BatchObjects& objects, const BatchAnswers& batch,
+                                const BatchAnswers::Entry& entry) const {
+    const std::string_view number = batch.number(entry);
+    const auto fields = py::reinterpret_borrow<py::tuple>(objects.row(batch, entry));
+    if (!number.empty()) {
+        return m_answerType.make(fields, number);
+    }
+    py::object& shared = objects.numberless(batch, entry);
+    if (!shared) {
+        shared = m_answerType.make(fields, number);
+    }
+    return shared;
+}
+
+py::list Source::answers(const py::object& items, Numbers numbers) const {
     BatchObjects objects(m_names);
-    answerAll(items, [&](const BatchAnswers& batch, std::size_t first) {
-        std::size_t at = first;
-        for (const BatchAnswers::Entry& entry : batch.entries()) {
-            const std::string_view number = batch.number(entry);
-            if (number.empty()) {
-                py::object& shared = objects.numberless(batch, entry);
-                if (!shared) {
-                    shared = m_answerType.make(
-                        py::reinterpret_borrow<py::tuple>(objects.row(batch, entry)), number);
-                }
-                answers[at] = shared;
-            } else {
-                answers[at] = m_answerType.make(
-                    py::reinterpret_borrow<py::tuple>(objects.row(batch, entry)), number);
+    if (numbers == Numbers::All) {
+        // As many answers as numbers, which are known only once read.
+        py::list answers;
+        answerAll(items, numbers, [&](const BatchAnswers& batch, std::size_t) {
+            for (const BatchAnswers::Entry& entry : batch.entries()) {
+                answers.append(answerObject(objects, batch, entry));
             }
-            ++at;
+        });
+        return answers;
+    }
+    py::list answers(itemsOf(items).size());
+    answerAll(items, numbers, [&](const BatchAnswers& batch, std::size_t first) {
+        for (const BatchAnswers::Entry& entry : batch.entries()) {
+            answers[first + entry.text] = answerObject(objects, batch, entry);
         }
     });
     return answers;
@@ -123,7 +139,7 @@ py::array Source::frameColumns(py::handle texts, py::handle missing) const {
     };
     BatchObjects objects(m_names);
     answerAll(
-        items,
+        items, Numbers::Last,
         [&](const BatchAnswers& batch, std::size_t first) {
             std::size_t at = first;
             for (const BatchAnswers::Entry& entry : batch.entries()) {
@@ -140,6 +156,42 @@ py::array Source::frameColumns(py::handle texts, py::handle missing) const {
     return columns;
 }
 
+py::tuple Source::everyNumberColumns(py::handle texts, py::handle missing) const {
+    const py::object items = heldItems(texts);
+    const std::span<PyObject* const> given = itemsOf(items);
+    const std::size_t width = m_names.size();
+    // Rows are known only once read: kept by field, then moved into the array.
+    std::vector<std::vector<py::object>> fields(width);
+    std::vector<std::int64_t> places;
+    BatchObjects objects(m_names);
+    answerAll(
+        items, Numbers::All,
+        [&](const BatchAnswers& batch, std::size_t first) {
+            for (const BatchAnswers::Entry& entry : batch.entries()) {
+                const std::size_t at = first + entry.text;
+                places.push_back(static_cast<std::int64_t>(at));
+                fields[0].push_back(objects.verdict(entry.verdict));
+                fields[1].push_back(BatchObjects::number(given[at], batch.number(entry)));
+                const std::span<const py::object> values = objects.values(batch, entry.values);
+                for (std::size_t i = 0; i < values.size(); ++i) {
+                    fields[i + 2].push_back(values[i]);
+                }
+            }
+        },
+        missing.is_none() ? py::handle() : missing);
+    const std::size_t count = places.size();
+    py::array columns(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(width),
+                                                               static_cast<py::ssize_t>(count)});
+    PyObject** cells = static_cast<PyObject**>(columns.mutable_data());
+    for (std::size_t field = 0; field < width; ++field) {
+        for (std::size_t at = 0; at < count; ++at) {
+            cells[field * count + at] = fields[field][at].release().ptr();
+        }
+    }
+    return py::make_tuple(
+        columns, py::array_t<std::int64_t>(static_cast<py::ssize_t>(count), places.data()));
+}
+
 void Source::bind(py::module_& module) {
     py::class_<Source>(module, "Source",
                        "Where answers come from: the built-in directory or registry files. "
@@ -151,6 +203,8 @@ void Source::bind(py::module_& module) {
              "empty texts), as a list of Answer, in order. The interpreter lock is let go "
              "while they are answered.")
         .def("_frame_columns", &Source::frameColumns, py::arg("texts"),
+             py::arg("missing") = py::none())
+        .def("_every_number_columns", &Source::everyNumberColumns, py::arg("texts"),
              py::arg("missing") = py::none())
         .def_property_readonly("columns", &Source::columns,
                                "The names of the answers' fields, as CSV's header names them.")

@@ -45,9 +45,9 @@ def run_tool(tool, args, texts=()):
     return done.returncode, done.stdout, done.stderr.decode("utf-8", "surrogateescape")
 
 
-def tool_frame(tool, texts, registry=()):
+def tool_frame(tool, texts, registry=(), more=()):
     """The tool's answers to the texts, from its CSV read back, every value a str."""
-    args = ["--format", "csv"] + [a for path in registry for a in ("--registry", path)]
+    args = ["--format", "csv", *more] + [a for path in registry for a in ("--registry", path)]
     status, out, err = run_tool(tool, args, texts)
     assert status == 0, err
     return pandas.read_csv(io.BytesIO(out), dtype=str, keep_default_na=False)

@@ -141,3 +141,26 @@ def test_answers_from_thousands_of_rows_keep_each_its_own(tmp_path):
     assert [(a.number, a.operator, a.region) for a in answers[:-1]] == want
     assert answers[-1].verdict == "NoNumber" and answers[-1].operator == ""
     assert pickle.loads(pickle.dumps(answers)) == answers
+
+
+def test_every_number_of_each_text_is_answered_as_the_tool_answers_with_all(tool, registry,
+                                                                            plan):
+    texts = TABLE + ["Тел.: 8 916 123-45-67; факс: +7 495 123-45-67",
+                     "8 916 000 00 00 8 953 840 00 00 8 800 555 35 35"]
+    texts += sample_texts.texts(20_000, plan[1], seed=5)
+    want = tool_frame(tool, texts, plan[0], ["--all"])
+    lines = want.pop("line").astype(int).to_numpy() - 1
+    index = pandas.Index([f"t{i}" for i in range(len(texts))])
+    got = sotoskop.lookup_frame(pandas.Series(texts, index=index), registry, all=True)
+    assert list(got.index) == list(index[lines])
+    answered = [texts[i] for i in lines]
+    assert_same_answers(answered, got.reset_index(drop=True), want)
+    one_by_one = [a.as_dict() for t in texts for a in registry.lookup_all(t)]
+    assert_same_answers(answered, pandas.DataFrame(one_by_one), want)
+    assert len(registry.lookup_all("Тел.: 8 916 123-45-67; факс: +7 495 123-45-67")) == 2
+
+
+def test_all_numbers_are_a_registry_s_alone(directory):
+    with pytest.raises(TypeError, match="Registry"):
+        sotoskop.lookup_frame(["9160000000"], directory, all=True)
+    assert not hasattr(directory, "lookup_all")
