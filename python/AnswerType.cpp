@@ -114,6 +114,41 @@ const char kDoc[] =
     "(ten digits, or '' where the text holds none), then the source's columns (operator, "
     "region, ...). A field without a value is ''.";
 
+py::dict asDict(const AnswerObject& answer) {
+    const py::handle names = namesOf(answer);
+    py::dict dict;
+    for (std::size_t i = 0; i < widthOf(answer); ++i) {
+        dict[py::handle(PyTuple_GET_ITEM(names.ptr(), i))] = field(answer, i);
+    }
+    return dict;
+}
+
+py::str repr(const AnswerObject& answer) {
+    const py::handle names = namesOf(answer);
+    py::list parts;
+    for (std::size_t i = 0; i < widthOf(answer); ++i) {
+        parts.append(py::str("{}={!r}").format(py::handle(PyTuple_GET_ITEM(names.ptr(), i)),
+                                               field(answer, i)));
+    }
+    return py::str("Answer({})").format(py::str(", ").attr("join")(parts));
+}
+
+// Pickled as the names and the values, remade by sotoskop._answer (a Python function, which
+// pickle names; it could not name the module's own).
+py::tuple reduce(const AnswerObject& answer) {
+    return py::make_tuple(py::module_::import("sotoskop").attr("_answer"),
+                          py::make_tuple(namesOf(answer), values(answer)));
+}
+
+py::list dir(const AnswerObject& answer) {
+    py::list names(py::reinterpret_borrow<py::object>(namesOf(answer)));
+    for (const char* name :
+         {"as_dict", "__class__", "__doc__", "__eq__", "__hash__", "__reduce__", "__repr__"}) {
+        names.append(name);
+    }
+    return names;
+}
+
 py::str interned(py::handle name) {
     PyObject* text = py::reinterpret_borrow<py::object>(name).release().ptr();
     PyUnicode_InternInPlace(&text);
@@ -175,59 +210,27 @@ void AnswerType::bind(py::module_& module) {
     }
     const AnswerType type(py::reinterpret_steal<py::object>(made));
     const py::object cls = type.m_type;
-    // The methods, bound as a bound class's are.
-    const auto method = [&cls](const char* name, auto&& function, auto... extra) {
-        cls.attr(name) = py::cpp_function(std::forward<decltype(function)>(function),
-                                          py::name(name), py::is_method(cls), extra...);
+    // The methods, bound as a bound class's are, each given its answer.
+    const auto method = [&cls](const char* name, auto function, const char* doc = nullptr) {
+        cls.attr(name) = py::cpp_function(
+            [cls, function](py::handle self) { return function(answerOf(self, cls)); },
+            py::name(name), py::is_method(cls), py::doc(doc));
     };
-    method(
-        "as_dict",
-        [cls](py::handle self) {
-            const AnswerObject& answer = answerOf(self, cls);
-            const py::handle names = namesOf(answer);
-            py::dict dict;
-            for (std::size_t i = 0; i < widthOf(answer); ++i) {
-                dict[py::handle(PyTuple_GET_ITEM(names.ptr(), i))] = field(answer, i);
-            }
-            return dict;
-        },
-        py::doc("The answer as a dict: field names to values, in the order of the columns."));
-    method("__repr__", [cls](py::handle self) {
-        const AnswerObject& answer = answerOf(self, cls);
-        const py::handle names = namesOf(answer);
-        py::list parts;
-        for (std::size_t i = 0; i < widthOf(answer); ++i) {
-            parts.append(py::str("{}={!r}").format(py::handle(PyTuple_GET_ITEM(names.ptr(), i)),
-                                                   field(answer, i)));
-        }
-        return py::str("Answer({})").format(py::str(", ").attr("join")(parts));
-    });
+    method("as_dict", asDict,
+           "The answer as a dict: field names to values, in the order of the columns.");
+    method("__repr__", repr);
+    method("__hash__", [](const AnswerObject& answer) { return py::hash(key(answer)); });
+    method("__reduce__", reduce);
+    method("__dir__", dir);
     // Answers are equal when they name the same fields with the same values.
-    method(
-        "__eq__",
+    cls.attr("__eq__") = py::cpp_function(
         [cls](py::handle self, py::handle other) -> py::object {
             if (!other.get_type().is(cls)) {
                 return py::reinterpret_borrow<py::object>(Py_NotImplemented);
             }
             return py::bool_(key(answerOf(self, cls)).equal(key(answerOf(other, cls))));
         },
-        py::is_operator());
-    method("__hash__", [cls](py::handle self) { return py::hash(key(answerOf(self, cls))); });
-    // Pickled as the names and the values, remade by sotoskop._answer (a Python function,
-    // which pickle names; it could not name the module's own).
-    method("__reduce__", [cls](py::handle self) {
-        const AnswerObject& answer = answerOf(self, cls);
-        return py::make_tuple(py::module_::import("sotoskop").attr("_answer"),
-                              py::make_tuple(namesOf(answer), values(answer)));
-    });
-    method("__dir__", [cls](py::handle self) {
-        py::list names(py::reinterpret_borrow<py::object>(namesOf(answerOf(self, cls))));
-        for (const char* name :
-             {"as_dict", "__class__", "__doc__", "__eq__", "__hash__", "__reduce__", "__repr__"}) {
-            names.append(name);
-        }
-        return names;
-    });
+        py::name("__eq__"), py::is_method(cls), py::is_operator());
     module.attr("Answer") = cls;
     module.def(
         "_answer",
