@@ -15,7 +15,10 @@ command sotoskop-lookup answers from the same directory, or from the official
 registry's file, for scripts and, as a service, over HTTP. The Python module
 sotoskop gives the same answers to Python, pandas and Dask.")
 set(CPACK_PACKAGE_HOMEPAGE_URL https://www.kedr.example/soto/)
+# Stripped, debug information left out: the release build makes none to keep apart.
 set(CPACK_STRIP_FILES ON)
+set(CPACK_SOTOSKOP_OBJCOPY ${CMAKE_OBJCOPY})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/StripComments.cmake)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
