@@ -5,33 +5,38 @@ set(sotoskop_app_id example.kedr.Sotoskop)
 
 # Qt's project setup points the installed programs at $ORIGIN/../lib, which would only ever
 # find the system's own library folder; distributions reject such a search path.
-set_target_properties(sotoskop sotoskop-lookup PROPERTIES INSTALL_RPATH "")
-set(sotoskop_icons ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+set_target_properties(sotoskop-lookup PROPERTIES INSTALL_RPATH "")
+set(sotoskop_pages sotoskop-lookup.1)
+if(SOTOSKOP_WINDOW)
+    set_target_properties(sotoskop PROPERTIES INSTALL_RPATH "")
+    list(APPEND sotoskop_pages sotoskop.1)
+    set(sotoskop_icons ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/${sotoskop_app_id}.desktop
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/${sotoskop_app_id}.metainfo.xml
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/${sotoskop_app_id}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/${sotoskop_app_id}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# The 32 px icon is the one the window itself carries, so menu and taskbar agree.
-install(FILES ${PROJECT_SOURCE_DIR}/resources/media/icons/app.png
-    DESTINATION ${sotoskop_icons}/32x32/apps RENAME sotoskop.png)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/icons/sotoskop-48.png
-    DESTINATION ${sotoskop_icons}/48x48/apps RENAME sotoskop.png)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/icons/sotoskop.svg
-    DESTINATION ${sotoskop_icons}/scalable/apps)
+    # The 32 px icon is the one the window itself carries, so menu and taskbar agree.
+    install(FILES ${PROJECT_SOURCE_DIR}/resources/media/icons/app.png
+        DESTINATION ${sotoskop_icons}/32x32/apps RENAME sotoskop.png)
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/icons/sotoskop-48.png
+        DESTINATION ${sotoskop_icons}/48x48/apps RENAME sotoskop.png)
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/icons/sotoskop.svg
+        DESTINATION ${sotoskop_icons}/scalable/apps)
 
+    install(FILES ${PROJECT_SOURCE_DIR}/resources/fonts/LICENSE
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/sotoskop RENAME LICENSE.fonts)
+endif()
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/sotoskop)
-install(FILES ${PROJECT_SOURCE_DIR}/resources/fonts/LICENSE
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/sotoskop RENAME LICENSE.fonts)
 
 # Manual pages go in compressed, as distributions ship them; -n keeps the bytes free of
 # timestamps so that two builds give the same package.
 # So is the package's changelog, which Debian names changelog.Debian.gz.
 find_program(GZIP_EXECUTABLE gzip)
 set(sotoskop_man_pages)
-foreach(page sotoskop.1 sotoskop-lookup.1 changelog)
+foreach(page ${sotoskop_pages} changelog)
     if(GZIP_EXECUTABLE)
         set(staged ${CMAKE_CURRENT_BINARY_DIR}/packaging/${page})
         add_custom_command(OUTPUT ${staged}.gz

@@ -8,8 +8,6 @@
 #include <set>
 #include <sstream>
 
-#include <QResource>
-
 #include <gtest/gtest.h>
 
 #include "Cp1251.h"
@@ -208,12 +206,13 @@ TEST_F(BuiltinDirectory, ShipsExactlyTheCommittedLists) {
 }
 
 TEST(BuiltinLists, AreStoredCompressed) {
-    for (const char* path : {":/directory/ranges.txt", ":/directory/links.txt"}) {
-        const QResource resource(QString::fromLatin1(path));
-        ASSERT_TRUE(resource.isValid()) << path;
-        EXPECT_NE(resource.compressionAlgorithm(), QResource::NoCompression) << path;
-        EXPECT_LT(resource.size() * 3, resource.uncompressedSize()) << path;
+    for (const int position : {0, 1}) {
+        EXPECT_LT(builtinListPackedSize(position) * 3, builtinListText(position).size())
+            << position;
     }
+    EXPECT_EQ(builtinListPackedSize(2), 0u);
+    EXPECT_EQ(builtinListText(2), "");
+    EXPECT_EQ(builtinLists().count(), 2);
 }
 
 TEST_F(BuiltinDirectory, BlocksAndCoverage) {
