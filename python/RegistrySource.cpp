@@ -115,15 +115,38 @@ py::tuple RegistrySource::state() const {
 }
 
 std::unique_ptr<RegistrySource> RegistrySource::fromState(const py::tuple& state) {
-    if (state.size() != 2 || state[0].cast<int>() != kStateVersion) {
-        throw py::value_error("not a pickled sotoskop.Registry of this version");
+    // Checked as the constructor checks its paths: a state is data that anyone can write.
+    const auto refused = [](const char* why) {
+        return py::value_error(std::string("not a pickled sotoskop.Registry of this version: ") +
+                               why);
+    };
+    if (state.size() != 2 || !PyLong_CheckExact(state[0].ptr()) ||
+        state[0].cast<py::int_>().not_equal(py::int_(kStateVersion))) {
+        throw refused("another version");
+    }
+    if (!PyTuple_Check(state[1].ptr())) {
+        throw refused("its files are no tuple");
+    }
+    const auto files = state[1].cast<py::tuple>();
+    if (files.empty()) {
+        throw py::value_error("no registry file given");
     }
     std::vector<registry::FileContents> contents;
-    for (const py::handle file : state[1]) {
-        const py::tuple fields = py::reinterpret_borrow<py::tuple>(file);
+    for (const py::handle file : files) {
+        if (!PyTuple_Check(file.ptr()) || PyTuple_GET_SIZE(file.ptr()) != 3 ||
+            !PyBytes_Check(PyTuple_GET_ITEM(file.ptr(), 0)) ||
+            !PyLong_Check(PyTuple_GET_ITEM(file.ptr(), 1)) ||
+            !PyBytes_Check(PyTuple_GET_ITEM(file.ptr(), 2))) {
+            throw refused("a file is not (path bytes, modified int, contents bytes)");
+        }
+        const auto fields = py::reinterpret_borrow<py::tuple>(file);
         registry::FileContents kept;
         kept.path = fields[0].cast<std::string>();
-        kept.modified = fields[1].cast<std::int64_t>();
+        int overflow = 0;
+        kept.modified = PyLong_AsLongLongAndOverflow(fields[1].ptr(), &overflow);
+        if (overflow != 0) {
+            throw refused("a file's time is out of range");
+        }
         kept.bytes.bytes = fields[2].cast<std::string>();
         contents.push_back(std::move(kept));
     }

@@ -19,12 +19,48 @@ namespace {
 // let go while each block is answered, and a block's memory stays small.
 constexpr std::size_t kBlock = std::size_t{1} << 16;
 
+// Whether `texts` is an instance of `module`.`name`, where that module is loaded: a frame of a
+// library not imported cannot be what was given.
+bool isInstanceOf(py::handle texts, const char* module, const char* name) {
+    PyObject* loaded = PyImport_GetModule(py::str(module).ptr());
+    if (loaded == nullptr) {
+        PyErr_Clear();
+        return false;
+    }
+    const py::object held = py::reinterpret_steal<py::object>(loaded);
+    return py::hasattr(held, name) && py::isinstance(texts, held.attr(name));
+}
+
+// Containers that iterate, but not over texts: a frame gives its column names, a dict its
+// keys, a set its texts in no order, one text its characters. Answered, each would be a
+// confident wrong answer.
+void refuseWhatIsNoTexts(py::handle texts) {
+    PyObject* given = texts.ptr();
+    if (PyUnicode_Check(given) || PyBytes_Check(given)) {
+        throw py::type_error("expected many texts, got one; lookup() answers one text");
+    }
+    if (isInstanceOf(texts, "pandas", "DataFrame") ||
+        isInstanceOf(texts, "dask.dataframe", "DataFrame")) {
+        throw py::type_error(
+            "expected many texts, got a DataFrame, whose items are its column names; pass its "
+            "column of texts, df[\"phone\"]");
+    }
+    if (PyDict_Check(given)) {
+        throw py::type_error(
+            "expected many texts, got a dict, whose items are its keys; pass its values, "
+            "list(d.values()), or a pandas.Series(d) with lookup_frame");
+    }
+    if (PyAnySet_Check(given)) {
+        throw py::type_error(
+            "expected many texts, got a set, whose order is no order of the answers; pass a "
+            "list, sorted(s) or list(s)");
+    }
+}
+
 // The items of a sequence or any iterable, held where no other thread can change them while
 // the lock is let go: a tuple as it is, anything else copied into a list of our own.
 py::object heldItems(py::handle texts) {
-    if (PyUnicode_Check(texts.ptr()) || PyBytes_Check(texts.ptr())) {
-        throw py::type_error("expected many texts, got one; lookup() answers one text");
-    }
+    refuseWhatIsNoTexts(texts);
     if (PyTuple_CheckExact(texts.ptr())) {
         return py::reinterpret_borrow<py::object>(texts);
     }
@@ -199,8 +235,9 @@ void Source::bind(py::module_& module) {
         .def("lookup", &Source::lookup, py::arg("text"),
              "The answer to one text (str or bytes), as an Answer.")
         .def("lookup_many", &Source::lookupMany, py::arg("texts"),
-             "The answers to many texts (any iterable of str or bytes; None and NaN count as "
-             "empty texts), as a list of Answer, in order. The interpreter lock is let go "
+             "The answers to many texts (any iterable of str or bytes; integers and whole floats "
+             "as their digits; None and NaN count as empty texts), as a list of Answer, in "
+             "order. The interpreter lock is let go "
              "while they are answered.")
         .def("_frame_columns", &Source::frameColumns, py::arg("texts"),
              py::arg("missing") = py::none())

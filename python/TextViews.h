@@ -3,7 +3,9 @@
 #include <pybind11/pybind11.h>
 
 #include <cstddef>
+#include <deque>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,7 +14,9 @@
 // surrogate that stands for an undecodable byte (as os and sys give them) is that byte again
 // and any other is written as UTF-8 would write its code point, so no str fails to be
 // answered; None and NaN, pandas' missing values, as empty texts, and any other object the
-// caller names as missing (pandas.NA).
+// caller names as missing (pandas.NA). Numbers as a column read from a spreadsheet holds them:
+// an integer (Python's or numpy's) as its decimal digits, a float that holds a whole number
+// (an integer column with blanks) as that number's digits.
 class TextViews {
   public:
     // Reads the items, after dropping what was read before. TypeError at an item of another
@@ -23,7 +27,11 @@ class TextViews {
     std::span<const std::string_view> views() const { return m_views; }
 
   private:
+    // The digits of a number, kept where they stay while the views point at them.
+    std::string_view digits(PyObject* item, std::size_t place);
+
     std::vector<std::string_view> m_views;
     // Bytes made from texts that are not held as UTF-8.
     std::vector<pybind11::bytes> m_encoded;
+    std::deque<std::string> m_digits;
 };

@@ -41,8 +41,10 @@ __all__ = [
 def lookup_frame(texts, source, all=False):
     """Answer every text; return a pandas DataFrame of the answers.
 
-    ``texts`` is a pandas Series or any sequence of str or bytes; missing values (None,
-    NaN, pandas.NA) are answered as empty texts. The frame has one row per text, in order,
+    ``texts`` is a pandas Series or any sequence of str or bytes; integers (a phone column
+    read without dtype=str) as their digits, floats that hold a whole number likewise, and
+    missing values (None, NaN, pandas.NA) as empty texts. A DataFrame, dict, set or single
+    str is a TypeError: pass the column of texts, df["phone"]. The frame has one row per text, in order,
     with the Series' index (a plain range otherwise), and the columns of the tool's CSV
     (``source.columns``), every value a str, '' where there is none. The texts are
     answered in C++ with the interpreter lock let go, so threads answer side by side.

@@ -15,6 +15,7 @@ lookups with it start at once.
 import weakref
 
 import dask
+import dask.dataframe
 import pandas
 
 from . import Directory, Registry, lookup_frame
@@ -34,6 +35,10 @@ def lookup(texts, registry=None, *, source=None):
     index, the columns of ``source.columns``. The frame's meta is set, so Dask needs no
     sample run.
     """
+    if isinstance(texts, dask.dataframe.DataFrame):
+        # Each partition would be answered as its column names, one row a partition.
+        raise TypeError('expected a Dask Series of texts, got a Dask DataFrame; pass its '
+                        'column of texts, ddf["phone"]')
     if source is None:
         source = Directory() if registry is None else Registry(registry)
     elif registry is not None:

@@ -1,8 +1,10 @@
 """The module answers as the lookup tool does, in both modes, whichever way it is asked."""
 
+import io
 import math
 import pickle
 
+import numpy
 import pandas
 import pytest
 
@@ -78,21 +80,74 @@ def test_an_empty_input_gives_an_empty_frame_with_the_columns(directory):
 
 
 @pytest.mark.parametrize("call", ["lookup", "lookup_many", "frame"])
-@pytest.mark.parametrize("bad", [9161234567, 9.16e9, ["9161234567"]])
+@pytest.mark.parametrize("bad", [True, numpy.bool_(False), 9.5, math.inf, 2.0**60, numpy.float32(1),
+                                 ["9161234567"], object()])
 def test_a_text_of_another_type_is_a_type_error_naming_its_place(directory, call, bad):
-    with pytest.raises(TypeError, match="str or bytes"):
+    with pytest.raises(TypeError, match="text [01] is .*(str or bytes|whole number)"):
         if call == "lookup":
             directory.lookup(bad)
         elif call == "lookup_many":
-            directory.lookup_many(["9160000000", bad])
+            directory.lookup_many(("9160000000", bad))
         else:
-            sotoskop.lookup_frame(["9160000000", bad], directory)
+            sotoskop.lookup_frame(pandas.Series(["9160000000", bad], dtype=object), directory)
 
 
-def test_one_text_given_where_many_are_wanted_is_a_type_error(directory):
-    for one in ["9160000000", b"9160000000"]:
-        with pytest.raises(TypeError, match="one text"):
-            directory.lookup_many(one)
+# Numbers as a spreadsheet's column holds them, and the text each is read as.
+NUMBERS = [
+    (79161234567, "79161234567"),
+    (numpy.int64(9161234567), "9161234567"),
+    (numpy.uint64(89161234567), "89161234567"),
+    (numpy.int32(-7), "-7"),
+    (10**30 + 9161234567, str(10**30 + 9161234567)),
+    (9161234567.0, "9161234567"),
+    (numpy.float64(79530000000.0), "79530000000"),
+    (-0.0, "0"),
+    (math.nan, ""),
+]
+
+
+def test_numbers_are_read_as_their_digits(registry):
+    given, written = zip(*NUMBERS)
+    want = registry.lookup_many(written)
+    assert registry.lookup_many(given) == want
+    assert [registry.lookup(g) for g in given] == want
+    frame = sotoskop.lookup_frame(pandas.Series(given, dtype=object), registry)
+    assert frame.equals(sotoskop.lookup_frame(written, registry))
+
+
+def test_a_phone_column_as_read_csv_reads_it_is_answered_as_its_texts(registry):
+    csv = "phone,note\n79161234567,a\n89530000000,b\n,c\n4951234567,d\n"
+    as_texts = pandas.read_csv(io.StringIO(csv), dtype=str)["phone"]
+    floats = pandas.read_csv(io.StringIO(csv))["phone"]  # a blank makes it float64
+    integers = pandas.read_csv(io.StringIO(csv)).dropna()["phone"].astype("int64")
+    assert floats.dtype == "float64" and integers.dtype == "int64"
+    want = sotoskop.lookup_frame(as_texts, registry)
+    assert list(want.number) == ["9161234567", "9530000000", "", "4951234567"]
+    assert sotoskop.lookup_frame(floats, registry).equals(want)
+    assert sotoskop.lookup_frame(integers, registry).equals(want.drop(2))
+    assert sotoskop.lookup_frame(integers.to_numpy(), registry).equals(
+        want.drop(2).reset_index(drop=True))
+    nullable = pandas.read_csv(io.StringIO(csv), dtype={"phone": "Int64"})["phone"]
+    assert sotoskop.lookup_frame(nullable, registry).equals(want)
+
+
+# What iterates but holds no texts, and what to pass instead.
+NOT_TEXTS = [
+    ("9160000000", "lookup\\(\\) answers one text"),
+    (b"9160000000", "lookup\\(\\) answers one text"),
+    (pandas.DataFrame({"phone": ["9160000000", "x", "y"]}), 'df\\["phone"\\]'),
+    ({"a": "9160000000"}, "values"),
+    ({"9160000000"}, "set.*list"),
+    (frozenset({"9160000000"}), "set.*list"),
+]
+
+
+@pytest.mark.parametrize("texts,instead", NOT_TEXTS, ids=lambda x: type(x).__name__)
+def test_what_holds_no_texts_is_a_type_error_naming_what_to_pass(directory, texts, instead):
+    with pytest.raises(TypeError, match=instead):
+        directory.lookup_many(texts)
+    with pytest.raises(TypeError, match=instead):
+        sotoskop.lookup_frame(texts, directory)
 
 
 def test_an_answer_is_immutable_and_named_as_json_lines_name_its_fields(registry):

@@ -47,3 +47,11 @@ def test_two_worker_processes_answer_two_million_texts_as_the_tool(tool, plan):
     assert got.index.equals(pandas.RangeIndex(PARTS * PART))
     want = tool_frame(tool, list(whole), paths)
     assert_same_answers(list(whole), got.reset_index(drop=True), want)
+
+
+def test_a_dask_dataframe_is_refused_naming_its_column_to_pass():
+    frame = dask.dataframe.from_pandas(
+        pandas.DataFrame({"caller": ["9160000000"] * 12}), npartitions=3)
+    with pytest.raises(TypeError, match=r'ddf\["phone"\]'):
+        sotoskop.dask.lookup(frame[["caller"]])
+    assert len(sotoskop.dask.lookup(frame["caller"]).compute()) == 12

@@ -3,6 +3,9 @@ tells them: a RegistryError naming the file and why, a warning for each row."""
 
 import os
 import pathlib
+import re
+import subprocess
+import sys
 import warnings
 
 import pytest
@@ -91,3 +94,40 @@ def test_warnings_as_errors_stop_the_loading():
         warnings.simplefilter("error", sotoskop.RegistryWarning)
         with pytest.raises(sotoskop.RegistryWarning, match=r"def-9xx-2026\.csv:5: "):
             sotoskop.Registry(FIXTURES / "def-9xx-2026.csv")
+
+
+# Hand-made states of a pickled Registry: each must be refused as the constructor refuses its
+# paths, in a process of its own, as a state that reached the loader could end the interpreter.
+UNPICKLE = """
+import copyreg, pickle, sys
+import sotoskop
+
+class Made:
+    # What pickle checks the reduction's class against.
+    __class__ = property(lambda self: sotoskop.Registry)
+
+    def __reduce__(self):
+        return copyreg.__newobj__, (sotoskop.Registry,), eval(sys.argv[1])
+
+try:
+    pickle.loads(pickle.dumps(Made()))
+except ValueError as e:
+    print(e)
+"""
+
+
+@pytest.mark.parametrize("state,said", [
+    ("(1, ())", "no registry file given"),
+    ("(1, [])", "no tuple"),
+    ("(2, ((b'a', 0, b''),))", "version"),
+    ("(True, ((b'a', 0, b''),))", "version"),
+    ("(1,)", "version"),
+    ("(1, ((b'a', 0),))", "not \\(path"),
+    ("(1, (('a', 0, b''),))", "not \\(path"),
+    ("(1, ((b'a', 2**70, b''),))", "out of range"),
+])
+def test_a_hand_made_pickle_is_refused_with_a_value_error(state, said):
+    done = subprocess.run([sys.executable, "-c", UNPICKLE, state], capture_output=True,
+                          text=True, check=False)
+    assert done.returncode == 0, done.stderr
+    assert re.search(said, done.stdout)
