@@ -129,6 +129,8 @@ class Records {
     // Whether the records stopped at a field that only the rest of the file can tell quoted
     // or bare.
     bool undecided() const { return m_undecided; }
+    // Whether the record given last ends the file without a line end.
+    bool unended() const { return m_unended; }
 
     // The next record, or false at the end. `line` is the physical line it starts on. The
     // fields are views into the text, or into the record's own copies where quotes were
@@ -157,6 +159,7 @@ class Records {
             }
             fields.push_back(value);
             if (m_pos >= m_text.size()) {
+                m_unended = m_whole;
                 return true;
             }
             if (m_text[m_pos++] == '\n') {
@@ -254,6 +257,7 @@ class Records {
     std::size_t m_lastQuote;
     bool m_whole;
     bool m_undecided = false;
+    bool m_unended = false;
     // Quoted fields with doubled quotes, undoubled; a deque, so that views stay valid.
     std::deque<std::string> m_unquoted;
 };
@@ -363,7 +367,7 @@ class RowReader {
     bool readAll(Records& records) {
         std::size_t line = 0;
         while (records.next(m_fields, line)) {
-            if (!readRecord(line)) {
+            if (!readRecord(line, records.unended())) {
                 return false;
             }
         }
@@ -371,7 +375,7 @@ class RowReader {
     }
 
   private:
-    bool readRecord(std::size_t line) {
+    bool readRecord(std::size_t line, bool unended) {
         const std::vector<std::string_view>& fields = m_fields;
         if (std::all_of(fields.begin(), fields.end(),
                         [](std::string_view f) { return f.empty(); })) {
@@ -387,11 +391,22 @@ class RowReader {
             m_map = *header;
             return true;
         }
+        // A file still being written ends in a line cut short: one without its line end and
+        // with fewer fields than the rows before it is not taken as a row of fewer columns.
+        const std::size_t count = fieldsOf(fields, m_map);
+        const std::size_t expected = m_map.fieldCount != 0 ? m_map.fieldCount : m_rowFields;
+        if (unended && count < expected) {
+            m_report.skipped.push_back({line, "cut short: " + std::to_string(count) +
+                                                  " fields where the rows have " +
+                                                  std::to_string(expected) + ", and no line end"});
+            return true;
+        }
         Result<Bounds> bounds = boundsOf(fields, m_map);
         if (!bounds) {
             m_report.skipped.push_back({line, bounds.status().message()});
             return true;
         }
+        m_rowFields = std::max(m_rowFields, count);
         // Rows run in groups of one operator and region: the row above usually has the text.
         const auto kept = [&](Column c) {
             if (m_map.at[c] >= fields.size()) {
@@ -418,6 +433,8 @@ class RowReader {
     ColumnMap m_map;
     std::array<std::string_view, kColumnCount> m_previous{};
     std::vector<std::string_view> m_fields;
+    // The most fields a row has had: without a header, rows have six or eight.
+    std::size_t m_rowFields = 0;
     bool m_first = true;
 };
 

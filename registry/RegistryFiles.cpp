@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 
 namespace registry {
@@ -13,6 +14,21 @@ namespace {
 std::int64_t modifiedTime(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_mtime) : 0;
+}
+
+// What tells a file's writing: a rewrite moves its time or size, a rename gives another inode.
+bool sameState(const struct stat& a, const struct stat& b) {
+    return a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+std::string secondsInWords(std::chrono::milliseconds time) {
+    const auto tenths = (time.count() + 50) / 100;
+    std::string text = std::to_string(tenths / 10);
+    if (tenths % 10 != 0) {
+        text += "." + std::to_string(tenths % 10);
+    }
+    return text + " s";
 }
 
 // What is said of the files as each is read, in the order given, and what they gave. Files are
@@ -66,11 +82,58 @@ FileContents readFileContents(const std::string& path, Streams streams) {
     return contents;
 }
 
+Status awaitQuiet(const std::string& path, const Log& log, const QuietRule& rule) {
+    using Clock = std::chrono::steady_clock;
+    struct stat seen {};
+    if (::stat(path.c_str(), &seen) != 0 || !S_ISREG(seen.st_mode)) {
+        return {};
+    }
+    // The file's own time says it has been left alone long enough, unless it lies ahead of
+    // the clock: then only watching it tells.
+    const auto written = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(seen.st_mtim.tv_sec) +
+            std::chrono::nanoseconds(seen.st_mtim.tv_nsec)));
+    const auto now = std::chrono::system_clock::now();
+    if (written <= now && now - written >= rule.quiet) {
+        return {};
+    }
+    log.say(path + ": written in the last " + secondsInWords(rule.quiet) +
+            "; read once it has been left alone that long");
+    const Clock::time_point start = Clock::now();
+    Clock::time_point quietSince = start;
+    const auto step = std::min<std::chrono::milliseconds>(
+        rule.quiet / 10 + std::chrono::milliseconds(1), std::chrono::milliseconds(100));
+    while (Clock::now() - quietSince < rule.quiet) {
+        if (Clock::now() - start >= rule.bound) {
+            return Status::error("still being written after " + secondsInWords(rule.bound) +
+                                 ": write the new file beside it and rename it over this one");
+        }
+        std::this_thread::sleep_for(step);
+        struct stat now {};
+        if (::stat(path.c_str(), &now) != 0) {
+            return {};  // gone: its reader says so
+        }
+        if (!sameState(seen, now)) {
+            seen = now;
+            quietSince = Clock::now();
+        }
+    }
+    return {};
+}
+
 Result<std::vector<LoadedFile>> loadRegistryFiles(const std::vector<std::string>& files,
                                                   Registry& registry, const Log& log,
-                                                  Streams streams) {
+                                                  Streams streams, const QuietRule& rule) {
     Account account(log);
     for (const std::string& file : files) {
+        if (Status quiet = awaitQuiet(file, log, rule); !quiet) {
+            FileReport refused;
+            refused.outcome = Outcome::Changed;
+            refused.error = quiet.message();
+            account.add(file, 0, refused);
+            continue;
+        }
         const std::int64_t modified = modifiedTime(file);
         account.add(file, modified, registry.readFile(file, streams));
     }

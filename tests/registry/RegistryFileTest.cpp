@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -16,6 +19,7 @@
 #include "FileBytes.h"
 #include "LineReader.h"
 #include "Registry.h"
+#include "RegistryFiles.h"
 
 namespace {
 
@@ -224,6 +228,77 @@ TEST_F(RegistryFile, AFileRefusedAfterItsFirstPiecesAddsNoRows) {
     EXPECT_EQ(report.outcome, Outcome::NotText);
     EXPECT_EQ(report.error, "line 101 is longer than 1 MiB: not a registry file");
     EXPECT_TRUE(registry.rows().empty());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Said {
+    std::vector<std::string> lines;
+    Log log() {
+        return Log("tool", [this](std::string_view line, Log::Kind) { lines.emplace_back(line); });
+    }
+};
+
+// A file another program is still writing is read only once it has been left alone; one that
+// never is, is refused; one written long ago is read at once, without a word.
+TEST(Quiet, AFileIsReadOnlyOnceItHasBeenLeftAlone) {
+    const registry::QuietRule rule{.quiet = 400ms, .bound = 20s};
+    const std::string path = tempPath("quiet.csv");
+    std::ofstream(path) << "916;0000000;0000009;10;A;R\n";
+
+    Said old;
+    timespec past[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), past, 0), 0);
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_TRUE(registry::awaitQuiet(path, old.log(), rule).ok());
+    EXPECT_LT(std::chrono::steady_clock::now() - before, rule.quiet);
+    EXPECT_TRUE(old.lines.empty());
+
+    // Written again 0.2 s after the wait began: the quiet counts from then.
+    Said fresh;
+    std::ofstream(path) << "916;0000000;0000009;10;A;R\n";
+    std::thread writer([&] {
+        std::this_thread::sleep_for(200ms);
+        std::ofstream(path, std::ios::app) << "917;0000000;0000009;10;A;R\n";
+    });
+    const auto waited = std::chrono::steady_clock::now();
+    EXPECT_TRUE(registry::awaitQuiet(path, fresh.log(), rule).ok());
+    EXPECT_GE(std::chrono::steady_clock::now() - waited, 200ms + rule.quiet);
+    writer.join();
+    ASSERT_EQ(fresh.lines.size(), 1u);
+    EXPECT_NE(fresh.lines[0].find(path + ": written in the last 0.4 s"), std::string::npos)
+        << fresh.lines[0];
+
+    // Its time ahead of the clock: watched, not trusted.
+    timespec ahead[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), ahead, 0), 0);
+    const auto watched = std::chrono::steady_clock::now();
+    EXPECT_TRUE(registry::awaitQuiet(path, fresh.log(), rule).ok());
+    EXPECT_GE(std::chrono::steady_clock::now() - watched, rule.quiet);
+
+    // Never left alone: refused once the bound has passed, and the loader names it.
+    std::atomic<bool> done{false};
+    std::thread busy([&] {
+        while (!done) {
+            std::ofstream(path, std::ios::app) << "918;0000000;0000009;10;A;R\n";
+            std::this_thread::sleep_for(50ms);
+        }
+    });
+    Said refused;
+    registry::Registry registry;
+    const auto loaded = registry::loadRegistryFiles({path}, registry, refused.log(),
+                                                    registry::Streams::Read, {400ms, 1500ms});
+    done = true;
+    busy.join();
+    ASSERT_FALSE(loaded);
+    EXPECT_NE(loaded.status().message().find("still being written after 1.5 s"), std::string::npos)
+        << loaded.status().message();
+    EXPECT_TRUE(registry.rows().empty());
+    std::remove(path.c_str());
 }
 
 }  // namespace

@@ -114,6 +114,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "977;1230000;1239999;10000;ООО \"Т2 Мобайл\";Татарстан;г. Казань;7743895280\r\n",
             {{"9771230000", "9771239999", "ООО \"Т2 Мобайл\"", "Татарстан", "г. Казань",
               "7743895280"}}},
+        // What a reader meets in a file still being written: its last line cut short.
+        ReadCase{"LastLineCutShortWithoutHeader",
+                 "916;0000000;0000009;10;A;R;T;123\n"
+                 "977;0000000;0000009;10;B;Ростовская о",
+                 {{"9160000000", "9160000009", "A", "R", "T", "123"}},
+                 {{2, "cut short: 6 fields where the rows have 8, and no line end"}}},
+        ReadCase{"LastLineCutShortUnderHeader",
+                 std::string(kHeader8) + "916;0000000;0000009;10;A;R;T;123\r\n977;00000",
+                 {{"9160000000", "9160000009", "A", "R", "T", "123"}},
+                 {{3, "cut short: 2 fields where the rows have 8, and no line end"}}},
+        ReadCase{"LastLineOfSixColumnsWithoutLineEnd",
+                 "916;0000000;0000009;10;A;R\n977;0000000;0000009;10;B;R2",
+                 {{"9160000000", "9160000009", "A", "R", "", ""},
+                  {"9770000000", "9770000009", "B", "R2", "", ""}}},
         ReadCase{"NoHeaderByPosition",
                  "916;0000000;0000009;10;A;R\n"
                  "977;0000000;0000009;10;B;R2;T;123\n",
