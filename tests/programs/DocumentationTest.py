@@ -15,6 +15,7 @@ import shlex
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 PROGRAM = ""  # the tool under test, from the command line
@@ -347,8 +348,11 @@ class Documentation(unittest.TestCase):
         self.assertGreaterEqual(len(examples), 2)
         with tempfile.TemporaryDirectory() as folder:
             for name, lines in files.items():
-                with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
+                path = os.path.join(folder, name)
+                with open(path, "w", encoding="utf-8") as f:
                     f.write("\n".join(lines) + "\n")
+                # As a file put in place long before it is read: one just written is waited for.
+                os.utime(path, (time.time() - 60,) * 2)
             for command, *expected in examples:
                 with self.subTest(command):
                     done = run(shlex.split(command)[2:], cwd=folder)
