@@ -49,6 +49,11 @@ const std::string_view kUsage =
     "  --timeout SECONDS        close a connection that stalls this long (default 10)\n"
     "  --threads N              answer on N threads (default: one per core)\n"
     "  --allow-origin ORIGIN    allow browsers on this origin to call (CORS; default none)\n"
+    "  --stop-timeout SECONDS   after SIGTERM, close the connections of requests still\n"
+    "                           running after this long (default 10); a second SIGTERM\n"
+    "                           or SIGINT stops at once\n"
+    "  --accept-shrink          take a reload that leaves fewer than half of the rows\n"
+    "                           (refused by default)\n"
     "\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n"
@@ -77,6 +82,8 @@ enum Option {
     kThreads,
     kAllowOrigin,
     kAll,
+    kStopTimeout,
+    kAcceptShrink,
 };
 
 constexpr option kOptions[] = {
@@ -91,6 +98,8 @@ constexpr option kOptions[] = {
     {"threads", required_argument, nullptr, kThreads},
     {"allow-origin", required_argument, nullptr, kAllowOrigin},
     {"all", no_argument, nullptr, kAll},
+    {"stop-timeout", required_argument, nullptr, kStopTimeout},
+    {"accept-shrink", no_argument, nullptr, kAcceptShrink},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -164,6 +173,15 @@ Status take(int option, Options& options) {
             return badValue("threads");
         case kAllowOrigin:
             server.allowOrigin = optarg;
+            return {};
+        case kStopTimeout:
+            if (const Result<std::uint64_t> n = service::readCount(optarg, 0, kLongestTimeout)) {
+                server.stopTimeout = std::chrono::seconds(*n);
+                return {};
+            }
+            return badValue("stop-timeout");
+        case kAcceptShrink:
+            server.acceptShrink = true;
             return {};
         default:
             return Status::error("unknown option");

@@ -1,9 +1,13 @@
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "BuiltinLists.h"
@@ -77,12 +81,58 @@ int lookUp(const LookupCommand& command, const Log& log) {
     return finish(out, output, "the answers", log);
 }
 
+// A descriptor of 0 to 2 left closed by whoever started the service would be the next one
+// opened, a socket say, and standard error's messages would go into it.
+void fillStandardDescriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) < 0) {
+            const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+            if (null >= 0 && null != fd) {
+                ::dup2(null, fd);
+                ::close(null);
+            }
+        }
+    }
+}
+
+// The registry files as the service starts, read on a thread of their own while this one
+// takes the held signals: SIGTERM or SIGINT ends the start, a SIGHUP is kept for the service.
+// Files are opened as a reload opens them: a pipe, which might never end, is refused.
+Result<std::shared_ptr<const service::Source>> loadFirst(const std::vector<std::string>& files,
+                                                         const Log& log) {
+    std::packaged_task<Result<std::shared_ptr<const service::Source>>()> load(
+        [&] { return service::Source::fromFiles(files, log, registry::Streams::Refuse); });
+    std::future<Result<std::shared_ptr<const service::Source>>> loaded = load.get_future();
+    std::thread loader(std::move(load));
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : {SIGHUP, SIGTERM, SIGINT}) {
+        sigaddset(&held, signal);
+    }
+    bool reload = false;
+    while (loaded.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        const timespec tick{0, 50'000'000};
+        const int signal = sigtimedwait(&held, nullptr, &tick);
+        if (signal == SIGTERM || signal == SIGINT) {
+            // The load may be waiting for a file, or deep in one: it is left, not waited for.
+            log.say("stopped before the registry files were loaded");
+            std::_Exit(kUsageOrFiles);
+        }
+        reload = reload || signal == SIGHUP;
+    }
+    loader.join();
+    if (reload) {
+        ::kill(::getpid(), SIGHUP);  // held until the service takes its signals
+    }
+    return loaded.get();
+}
+
 int serve(const ServeCommand& command, const Log& log) {
+    fillStandardDescriptors();
     service::holdSignals();
     const std::vector<std::string>& files = command.options.registryFiles;
     Result<std::shared_ptr<const service::Source>> source =
-        files.empty() ? service::Source::builtIn(builtInAnswers())
-                      : service::Source::fromFiles(files, log);
+        files.empty() ? service::Source::builtIn(builtInAnswers()) : loadFirst(files, log);
     if (!source) {
         return kUsageOrFiles;
     }

@@ -36,6 +36,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // The server stops: a connection waiting for a request that has not begun closes now, any
     // other after its response.
     void stop();
+    // The server stops and the time for requests in flight has run out: closes at once.
+    void cut() { close(); }
 
   private:
     enum class State {

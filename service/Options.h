@@ -22,6 +22,10 @@ struct ServerOptions {
     std::uint64_t maxBody = std::uint64_t{64} << 20;
     std::size_t maxConnections = 4096;
     std::chrono::seconds timeout{10};
+    // After SIGTERM: how long the requests in flight may take before their connections close.
+    std::chrono::seconds stopTimeout{10};
+    // Whether a reload may leave fewer than half of the rows answering before it.
+    bool acceptShrink = false;
     // 0: one per core.
     unsigned threads = 0;
     // Empty: no CORS headers.

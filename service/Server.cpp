@@ -2,6 +2,8 @@
 
 #include <sys/resource.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -9,10 +11,12 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -59,6 +63,8 @@ class Server {
     void accept();
     void waitForSignals();
     void stop();
+    // Closes every connection still open once the stop timeout has passed.
+    void cutWhenDue();
     void reload();
 
     const ServerOptions m_options;
@@ -76,7 +82,21 @@ class Server {
     WorkGuard m_loaderRunning;
     std::atomic<bool> m_reloadQueued{false};
     std::size_t m_next = 0;
+    // Waits out the stop timeout beside the loops, which it must not keep running.
+    std::thread m_cutter;
+    std::mutex m_endLock;
+    std::condition_variable m_ended;
+    bool m_loopsEnded = false;
 };
+
+// What a second SIGTERM or SIGINT writes before the process ends; made before it may come.
+std::string g_atOnce;
+
+extern "C" void stopAtOnce(int) {
+    const ssize_t ignored = ::write(STDERR_FILENO, g_atOnce.data(), g_atOnce.size());
+    static_cast<void>(ignored);
+    std::_Exit(1);
+}
 
 Server::Server(const ServerOptions& options, std::shared_ptr<const Source> source, const Log& log)
     : m_options(options),
@@ -178,10 +198,22 @@ void Server::waitForSignals() {
 }
 
 void Server::stop() {
+    error_code ignored;
+    // Whoever sends a second one wants no more waiting. SIGHUP stays with the signal set,
+    // which no longer waits for it: one now reloads nothing, nor ends the process.
+    g_atOnce = m_log.program() + ": stopping at once\n";
+    m_signals.remove(SIGTERM, ignored);
+    m_signals.remove(SIGINT, ignored);
+    struct sigaction atOnce {};
+    atOnce.sa_handler = stopAtOnce;
+    sigemptyset(&atOnce.sa_mask);
+    sigaction(SIGTERM, &atOnce, nullptr);
+    sigaction(SIGINT, &atOnce, nullptr);
+    // Said once a second signal is acted on, so that whoever waits for it may send one.
     m_log.say("stopping");
     notifyServiceManager("STOPPING=1");
     m_stopping = true;
-    error_code ignored;
+    m_cutter = std::thread([this] { cutWhenDue(); });
     m_acceptor.close(ignored);
     m_acceptRetry.cancel();
     for (const auto& worker : m_workers) {
@@ -194,6 +226,21 @@ void Server::stop() {
     }
     m_keepRunning.clear();
     m_loaderRunning.reset();
+}
+
+void Server::cutWhenDue() {
+    std::unique_lock lock(m_endLock);
+    if (m_ended.wait_for(lock, m_options.stopTimeout, [this] { return m_loopsEnded; })) {
+        return;
+    }
+    m_log.say("stop timeout: closing the connections still open");
+    for (const auto& worker : m_workers) {
+        asio::post(worker->context, [w = worker.get()] {
+            for (Connection* connection : w->connections) {
+                connection->cut();
+            }
+        });
+    }
 }
 
 void Server::reload() {
@@ -210,7 +257,17 @@ void Server::reload() {
         // A pipe put in place of a file would hold the reload until a writer comes.
         Result<std::shared_ptr<const Source>> fresh =
             Source::fromFiles(m_options.registryFiles, m_log, registry::Streams::Refuse);
-        if (fresh) {
+        const std::shared_ptr<const Source> current = m_source.get();
+        if (fresh && 2 * (*fresh)->rows() < current->rows() && !m_options.acceptShrink) {
+            // A file cut short or emptied by mistake must not take the answers with it.
+            const std::string reason = "the files give " + std::to_string((*fresh)->rows()) +
+                                       " rows, fewer than half of the " +
+                                       std::to_string(current->rows()) +
+                                       " answering; --accept-shrink takes such a reload";
+            m_source.replace(current->withRefusal(reason));
+            m_log.say("reload refused: " + reason + "; still answering from the previous " +
+                      std::to_string(current->rows()) + " rows");
+        } else if (fresh) {
             const std::size_t rows = (*fresh)->rows();
             m_source.replace(std::move(*fresh));
             // Said once the new rows answer: whoever waits for it may count on them.
@@ -248,6 +305,14 @@ void Server::run() {
     runLoop(m_workers.front()->context);
     for (std::thread& thread : threads) {
         thread.join();
+    }
+    {
+        const std::lock_guard lock(m_endLock);
+        m_loopsEnded = true;
+    }
+    m_ended.notify_one();
+    if (m_cutter.joinable()) {
+        m_cutter.join();
     }
     if (loaded.wait_for(kReloadGrace) != std::future_status::ready) {
         // A read cannot be called off, and its file may take long or never end: the rows it

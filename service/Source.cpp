@@ -61,4 +61,19 @@ Result<std::shared_ptr<const Source>> Source::fromFiles(const std::vector<std::s
     return std::shared_ptr<const Source>(std::move(source));
 }
 
+std::shared_ptr<const Source> Source::withRefusal(std::string_view reason) const {
+    std::shared_ptr<Source> source(new Source(*this));
+    std::string& h = source->m_health;
+    // A refusal after a refusal replaces it.
+    if (const std::size_t at = h.find(R"(,"refused":)"); at != std::string::npos) {
+        h.resize(at);
+    } else {
+        h.resize(h.size() - 2);  // "}\n"
+    }
+    h += R"(,"refused":{"at":")" + isoTime(std::time(nullptr)) + R"(","reason":)";
+    appendJsonString(reason, h);
+    h += "}}\n";
+    return source;
+}
+
 }  // namespace service

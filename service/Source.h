@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Answers.h"
@@ -30,6 +31,8 @@ class Source {
     // The body of /health.
     const std::string& health() const { return m_health; }
     const std::vector<registry::LoadedFile>& files() const { return m_files; }
+    // The same rows, with /health telling why the files read last were not taken.
+    std::shared_ptr<const Source> withRefusal(std::string_view reason) const;
 
   private:
     Source() = default;

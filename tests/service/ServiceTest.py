@@ -44,7 +44,9 @@ CLOSE_WITHIN = 10.0
 
 LISTENING = re.compile(r"listening on (\S+):(\d+),")
 OUTCOME = (r"sotoskop-lookup: (reloaded, \d+ rows|"
-           r"reload failed; still answering from the previous \d+ rows)\n")
+           r"reload (?:failed|refused: [^\n]*); still answering from the previous \d+ rows)\n")
+# A file is read once it has been left alone this long.
+QUIET = 2.0
 
 BUILT_IN = []
 REGISTRY = ["--registry", REGISTRY_2026, "--registry", REGISTRY_2012]
@@ -224,6 +226,7 @@ class Server:
         self._collector = threading.Thread(target=self._collect, daemon=True)
         self._collector.start()
         self.host = self.port = None
+        self.expected_status = 0
 
     def _collect(self):
         while chunk := os.read(self.process.stderr.fileno(), 65536):
@@ -280,7 +283,7 @@ class Server:
             self.process.wait()
         self._collector.join(10)
         self.process.stderr.close()
-        if ended not in (None, 0):
+        if ended not in (None, self.expected_status):
             raise AssertionError(f"the service ended with status {ended}:\n{self.stderr()}")
 
 
@@ -315,14 +318,15 @@ def install(source, path, stamp=None):
         os.remove(path)
         return
     shutil.copy(source, path + ".new")
-    if stamp:
-        os.utime(path + ".new", (utc_seconds(stamp),) * 2)
+    # Put in place long after it was written, unless a test writes it as the service reads.
+    os.utime(path + ".new", (utc_seconds(stamp) if stamp else time.time() - 60,) * 2)
     os.replace(path + ".new", path)
 
 
 def write(path, text):
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
+    os.utime(path, (time.time() - 60,) * 2)
     return path
 
 
@@ -1102,76 +1106,148 @@ class ServiceTest(unittest.TestCase):
             self.fail(f"still running {CLOSE_WITHIN} s after SIGTERM")
 
     def test_a_file_rewritten_during_reloads(self):
-        live = os.path.join(self.tmp, "DEF-9xx.csv")
+        # Every row names its version, the last rows too: a partial file would show.
         versions = [self.big_registry(v, rows=20_000) for v in "AB"]
+        contents = [open(path, "rb").read() for path in versions]
+        live = os.path.join(self.tmp, "DEF-9xx.csv")
         install(versions[0], live)
         server = self.serve("--registry", live)
-        contents = [open(path, "rb").read() for path in versions]
+        numbers = [f"901{9900 + k % 100}{k * 37 % 1000:03d}" for k in range(50)]
+        expected = [dict(zip(numbers, jsonl_answers(["--registry", path], numbers)))
+                    for path in versions]
         stop = threading.Event()
 
         def rewrite():
-            # As `cp new.csv live.csv` does: cut to nothing, then written in pieces.
-            k = 0
+            # As `cp new.csv live.csv` does, slowly: cut to nothing, then written in pieces
+            # over a second, then left alone a while.
+            k = 1
             while not stop.is_set():
                 with open(live, "wb") as f:
                     data = contents[k % 2]
                     for at in range(0, len(data), 1 << 16):
                         f.write(data[at:at + (1 << 16)])
                         f.flush()
+                        time.sleep(0.05)
                 k += 1
+                stop.wait(QUIET + 1)
 
         writer = threading.Thread(target=rewrite, daemon=True)
         writer.start()
         try:
-            # Which reload meets the file half written is up to the scheduler: on a busy
-            # machine the first thirty may all meet it cut to nothing.
-            for k in range(1, 201):
+            conn = self.connect(server)
+            answered = set()
+            for k in range(1, 31):
                 server.signal(signal.SIGHUP)
-                server.wait_stderr(OUTCOME, count=k)
-                self.assertIsNone(server.process.poll())
-                if k >= 30 and "changed while it was read" in server.stderr():
-                    break
+                time.sleep(0.3)
+                for number in numbers[k % 5::5]:
+                    got = conn.request("GET", "/lookup?number=" + number).body
+                    self.assertIn(got, (expected[0][number], expected[1][number]),
+                                  "an answer from a partial file")
+                    answered.add(got == expected[1][number])
+            server.wait_stderr(OUTCOME, count=2)
         finally:
             stop.set()
             writer.join(WAIT)
-        self.assertEqual(server.fetch("GET", "/health").status, 200)
-        install(versions[1], live)
-        server.signal(signal.SIGHUP)
-        server.wait_stderr("sotoskop-lookup: reloaded, 20000 rows\n")
-        self.assertIn("changed while it was read", server.stderr())
+        outcomes = re.findall(OUTCOME, server.stderr())
+        self.assertEqual({o for o in outcomes if "reloaded" in o}, {"reloaded, 20000 rows"})
+        self.assertEqual(answered, {False, True})
+        self.assertIn("written in the last 2 s", server.stderr())
+        self.assertNotIn("skipped", server.stderr().replace("0 skipped", ""))
+
+    def test_a_reload_that_loses_half_the_rows_is_refused(self):
+        whole = write(os.path.join(self.tmp, "whole.csv"), REGISTRY_HEADER + "".join(
+            f'916;{k:03d}0000;{k:03d}9999;10000;ООО "Первый";Москва;;1111111111\n'
+            for k in range(4)))
+        cut = write(os.path.join(self.tmp, "cut.csv"), REGISTRY_HEADER +
+                    '977;1230000;1239999;10000;ООО "Второй";Казань;;2222222222\n')
+        live = os.path.join(self.tmp, "DEF-9xx.csv")
+        for accept, reloaded in (([], False), (["--accept-shrink"], True)):
+            with self.subTest(accept):
+                install(whole, live)
+                server = self.serve("--registry", live, *accept)
+                install(cut, live)
+                server.signal(signal.SIGHUP)
+                server.wait_stderr(OUTCOME)
+                health = json.loads(server.fetch("GET", "/health").body)
+                answer = json.loads(server.fetch("GET", "/lookup?number=9160000000").body)
+                if reloaded:
+                    self.assertIn("reloaded, 1 rows", server.stderr())
+                    self.assertNotIn("refused", health)
+                    self.assertEqual(answer["verdict"], "NotFound")
+                    continue
+                self.assertIn("sotoskop-lookup: reload refused: the files give 1 rows, fewer "
+                              "than half of the 4 answering; --accept-shrink takes such a "
+                              "reload; still answering from the previous 4 rows\n",
+                              server.stderr())
+                self.assertEqual(health["rows"], 4)
+                self.assertIn("fewer than half", health["refused"]["reason"])
+                self.assertEqual(answer["verdict"], "Found")
+                # A reload that is taken clears the refusal.
+                install(whole, live)
+                server.signal(signal.SIGHUP)
+                server.wait_stderr("reloaded, 4 rows")
+                self.assertNotIn("refused", json.loads(server.fetch("GET", "/health").body))
 
     # --- Stopping and the service manager ---
 
-    def test_signals_during_the_first_load(self):
-        # A pipe holds the first load as long as its writer keeps it open.
+    def test_the_first_load(self):
         fifo = os.path.join(self.tmp, "fifo")
         os.mkfifo(fifo)
-        with open(REGISTRY_2026, "rb") as f:
-            registry = f.read()
-        for signals, stops in [([signal.SIGHUP], False),
-                               ([signal.SIGHUP, signal.SIGTERM], True)]:
+        with self.subTest("a pipe is refused, not waited for"):
+            server = Server(["--registry", fifo])
+            server.expected_status = 2
+            self.addCleanup(server.kill)
+            self.assertEqual(server.wait_exit(), 2)
+            self.assertIn(f"{fifo}: not a regular file", server.stderr())
+
+        # A file just written holds the first load until it has been left alone.
+        fresh = os.path.join(self.tmp, "fresh.csv")
+        for signals, status in [([signal.SIGHUP], None), ([signal.SIGTERM], 2),
+                                ([signal.SIGINT], 2)]:
             with self.subTest([s.name for s in signals]):
-                server = Server(["--registry", fifo])
+                shutil.copy(REGISTRY_2026, fresh)
+                server = Server(["--registry", fresh])
+                server.expected_status = status or 0
                 self.servers.append(server)
                 self.addCleanup(server.kill)
-                with open(fifo, "wb") as writer:
-                    writer.write(registry[:len(registry) // 2])
-                    writer.flush()
-                    for number in signals:
-                        time.sleep(0.3)
-                        server.signal(number)
-                    time.sleep(0.3)
-                    self.assertIsNone(server.process.poll(), server.stderr())
-                    writer.write(registry[len(registry) // 2:])
+                server.wait_stderr("written in the last 2 s")
+                for number in signals:
+                    server.signal(number)
+                if status:
+                    self.assertEqual(server.wait_exit(), status)
+                    self.assertTrue(server.stderr().endswith(
+                        "sotoskop-lookup: stopped before the registry files were loaded\n"),
+                        server.stderr())
+                    continue
                 server.wait_listening()
-                if stops:
-                    self.assertEqual(server.wait_exit(), 0)
-                    self.assertIn("sotoskop-lookup: stopping\n", server.stderr())
-                else:
-                    # The SIGHUP that came during the load reloads once it is done; a pipe
-                    # cannot be read again without a writer, so that reload fails.
-                    server.wait_stderr(OUTCOME)
-                    self.assertEqual(server.fetch("GET", "/health").status, 200)
+                # The SIGHUP that came during the load reloads once it is done.
+                server.wait_stderr("reloaded, ")
+                self.assertEqual(server.fetch("GET", "/health").status, 200)
+
+    def test_closed_standard_descriptors(self):
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            port = probe.getsockname()[1]
+        process = subprocess.Popen([PROGRAM, "--serve", f"127.0.0.1:{port}"],
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, pass_fds=(),
+                                   preexec_fn=lambda: [os.close(fd) for fd in (0, 1, 2)])
+        self.addCleanup(lambda: process.poll() is None and process.kill())
+        deadline = time.monotonic() + WAIT
+        while True:
+            try:
+                conn = Connection("127.0.0.1", port)
+                break
+            except ConnectionRefusedError:
+                self.assertLess(time.monotonic(), deadline, "never listened")
+                time.sleep(0.1)
+        self.addCleanup(conn.close)
+        for fd in (0, 1, 2):
+            self.assertEqual(os.readlink(f"/proc/{process.pid}/fd/{fd}"), "/dev/null")
+        process.send_signal(signal.SIGHUP)  # a message to where standard error was
+        self.assertEqual(conn.request("GET", "/health").status, 200)
+        process.send_signal(signal.SIGTERM)
+        self.assertEqual(process.wait(WAIT), 0)
 
     def test_a_closed_standard_error_is_no_fault(self):
         process = subprocess.Popen([PROGRAM, "--serve", "127.0.0.1:0"], stdin=subprocess.DEVNULL,
@@ -1224,6 +1300,45 @@ class ServiceTest(unittest.TestCase):
                     self.assertEqual(server.wait_exit(CLOSE_WITHIN), 0)
                 except subprocess.TimeoutExpired:
                     self.fail(f"still running {CLOSE_WITHIN} s after its last answer")
+
+    def test_stopping_has_a_bound(self):
+        # A body that trickles in a line at a time keeps its request in flight.
+        for second, status in [(None, 0), (signal.SIGTERM, 1), (signal.SIGINT, 1)]:
+            with self.subTest(second and second.name):
+                server = self.serve("--timeout", "60", "--stop-timeout", "2")
+                server.expected_status = status
+                conn = self.connect(server)
+                conn.send(request_bytes("POST", "/lookup", {"Transfer-Encoding": "chunked"}) +
+                          b"b\r\n9161234567\n\r\n")
+                select.select([conn.sock], [], [], WAIT)  # the first answer is out
+                stop = threading.Event()
+
+                def trickle():
+                    while not stop.wait(0.5):
+                        try:
+                            conn.send(b"b\r\n9161234567\n\r\n")
+                        except OSError:
+                            return
+
+                sender = threading.Thread(target=trickle, daemon=True)
+                sender.start()
+                self.addCleanup(lambda e=stop, t=sender: (e.set(), t.join(WAIT)))
+                began = time.monotonic()
+                server.signal(signal.SIGTERM)
+                server.wait_stderr("sotoskop-lookup: stopping\n")
+                if second:
+                    server.signal(second)
+                    self.assertEqual(server.wait_exit(), 1)
+                    self.assertTrue(server.stderr().endswith(
+                        "sotoskop-lookup: stopping at once\n"), server.stderr())
+                    self.assertLess(time.monotonic() - began, 2)
+                    continue
+                self.assertEqual(server.wait_exit(), 0)
+                self.assertGreaterEqual(time.monotonic() - began, 2)
+                self.assertIn("sotoskop-lookup: stop timeout: closing the connections still "
+                              "open\n", server.stderr())
+                got = conn.response()
+                self.assertEqual((got.status, got.complete), (200, False))
 
     def test_tells_the_service_manager(self):
         path = os.path.join(self.tmp, "notify")
