@@ -87,9 +87,32 @@ void checkResponse(const http::request<http::string_body>& request,
     checkHead(response);
 }
 
+// What the connection reads before the library: the header section's end and a folded line are
+// found alike however much of the request has come, and a Host taken names nothing more.
+void checkHeaderScan(std::string_view received) {
+    const service::HeaderSection whole = service::scanHeaderSection(received);
+    for (const std::size_t cut : {received.size() / 3, received.size() / 2, received.size() - 1}) {
+        const service::HeaderSection part = service::scanHeaderSection(received.substr(0, cut));
+        require(part == service::HeaderSection::Open || part == whole,
+                "more of the request never changes what its start showed");
+    }
+}
+
+void checkHost(std::string_view host) {
+    if (service::validHost(host)) {
+        require(!host.empty() && host.find_first_of(" \t/?#@\\\"<>{}|^`") == std::string_view::npos,
+                "a host taken holds no blank, path, query, user or quote");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view raw(reinterpret_cast<const char*>(data), size);
+    if (size > 0) {
+        checkHeaderScan(raw);
+    }
+    checkHost(raw.substr(0, raw.find('\n')));
     http::request_parser<http::string_body> parser;
     parser.header_limit(service::kHeaderLimit);
     parser.body_limit(1 << 20);

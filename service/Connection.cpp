@@ -9,6 +9,7 @@
 
 #include "Handlers.h"
 #include "Limits.h"
+#include "Requests.h"
 #include "Worker.h"
 
 namespace service {
@@ -84,9 +85,47 @@ void Connection::readRequest() {
     m_parser->header_limit(static_cast<std::uint32_t>(kHeaderLimit));
     m_parser->body_limit(m_worker.options.maxBody);
     m_deadline.allow(m_worker.options.timeout);
-    http::async_read_header(
-        m_stream, m_buffer, *m_parser,
-        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
+    readHeader();
+}
+
+void Connection::readHeader() {
+    const std::string_view received(static_cast<const char*>(m_buffer.data().data()),
+                                    m_buffer.size());
+    const HeaderSection section = scanHeaderSection(received);
+    if (section == HeaderSection::Folded) {
+        respond(closingError(http::status::bad_request,
+                             "a header field line begins with a blank (obs-fold)"));
+        return;
+    }
+    if (section == HeaderSection::Ended) {
+        // The whole section is at hand: the library reads it in one step. It ends a section
+        // only at CR LF CR LF, so a bare LF would leave it asking for more.
+        beast::error_code ec;
+        m_buffer.consume(m_parser->put(m_buffer.data(), ec));
+        onHeader(ec == http::error::need_more ? beast::error_code(http::error::bad_line_ending)
+                                              : ec);
+        return;
+    }
+    if (received.size() >= kHeaderLimit) {
+        onHeader(http::error::header_limit);
+        return;
+    }
+    m_stream.async_read_some(m_buffer.prepare(kReadAhead - m_buffer.size()),
+                             [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                                 self->m_buffer.commit(n);
+                                 if (ec == asio::error::eof) {
+                                     // As the library says it: nothing of a request, or part of
+                                     // one.
+                                     ec = self->m_buffer.size() == 0
+                                              ? beast::error_code(http::error::end_of_stream)
+                                              : beast::error_code(http::error::partial_message);
+                                 }
+                                 if (ec) {
+                                     self->onHeader(ec);
+                                 } else {
+                                     self->readHeader();
+                                 }
+                             });
 }
 
 void Connection::onHeader(beast::error_code ec) {

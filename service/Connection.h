@@ -55,6 +55,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     bool requestLineTooLong() const;
 
     void readRequest();
+    // Reads until the header section has come whole, refusing a folded one, then has the
+    // library parse it.
+    void readHeader();
     void onHeader(boost::beast::error_code ec);
     // Settles whether the connection outlives `response`, then gives its head.
     ResponseHead headOf(const Response& response, BodyEnd end);

@@ -119,6 +119,15 @@ Response handle(const http::request_header<>& request, BodyFraming body,
         return closingError(http::status::bad_request, "the request has more than one Host field");
     } else if (hosts == 0 && request.version() >= 11) {
         return closingError(http::status::bad_request, "an HTTP/1.1 request needs a Host field");
+    } else if (hosts == 1 && !validHost(request[http::field::host])) {
+        return closingError(http::status::bad_request, "the Host field is not host[:port]");
+    }
+    // The library takes equal lengths, and a list of them, as one; a front end may not.
+    if (const auto length = request.find(http::field::content_length);
+        length != request.end() && (request.count(http::field::content_length) > 1 ||
+                                    length->value().find(',') != std::string_view::npos)) {
+        return closingError(http::status::bad_request,
+                            "the request has more than one Content-Length");
     }
     const std::string_view target = originForm(request.target());
     const std::size_t mark = target.find('?');

@@ -1,5 +1,6 @@
 #include "Requests.h"
 
+#include <algorithm>
 #include <array>
 
 #include "Blanks.h"
@@ -10,6 +11,10 @@ namespace service {
 namespace {
 
 constexpr std::string_view kNumber = "number";
+
+bool isAsciiAlnum(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') {
@@ -223,6 +228,75 @@ std::string_view contentType(Format format) {
             break;
     }
     return "application/x-ndjson";
+}
+
+bool validHost(std::string_view host) {
+    if (host.starts_with('[')) {
+        const std::size_t close = host.find(']');
+        if (close == std::string_view::npos || close < 3) {
+            return false;
+        }
+        for (const char c : host.substr(1, close - 1)) {
+            if (hexValue(c) < 0 && c != ':' && c != '.') {
+                return false;
+            }
+        }
+        host.remove_prefix(close + 1);
+        if (host.empty()) {
+            return true;
+        }
+        if (host.front() != ':') {
+            return false;
+        }
+    } else {
+        const std::size_t colon = host.find(':');
+        const std::string_view name = host.substr(0, colon);
+        if (name.empty()) {
+            return false;
+        }
+        // unreserved, pct-encoded and sub-delims of RFC 3986's reg-name.
+        constexpr std::string_view kMarks = "-._~!$&'()*+,;=";
+        for (std::size_t i = 0; i < name.size(); ++i) {
+            const char c = name[i];
+            if (c == '%') {
+                if (i + 2 >= name.size() || hexValue(name[i + 1]) < 0 ||
+                    hexValue(name[i + 2]) < 0) {
+                    return false;
+                }
+                i += 2;
+            } else if (!isAsciiAlnum(c) && kMarks.find(c) == std::string_view::npos) {
+                return false;
+            }
+        }
+        host.remove_prefix(name.size());
+        if (host.empty()) {
+            return true;
+        }
+    }
+    const std::string_view port = host.substr(1);
+    return port.size() <= 5 &&
+           std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+HeaderSection scanHeaderSection(std::string_view received) {
+    // The request line ends first; every line after it up to an empty one is a field line.
+    std::size_t end = received.find('\n');
+    while (end != std::string_view::npos) {
+        const std::size_t start = end + 1;
+        if (start >= received.size()) {
+            return HeaderSection::Open;
+        }
+        const char first = received[start];
+        if (first == ' ' || first == '\t') {
+            return HeaderSection::Folded;
+        }
+        if (first == '\n' ||
+            (first == '\r' && start + 1 < received.size() && received[start + 1] == '\n')) {
+            return HeaderSection::Ended;
+        }
+        end = received.find('\n', start);
+    }
+    return HeaderSection::Open;
 }
 
 }  // namespace service

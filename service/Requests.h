@@ -26,6 +26,18 @@ Result<bool> allParameter(std::string_view query);
 // is empty or takes anything. Nothing when no format it accepts is one we write.
 std::optional<Format> acceptedFormat(std::string_view accept);
 
+// Whether a Host field's value is host[:port] as URIs write it: a name of letters, digits and
+// the characters a URI allows there, an IPv4 address, or an IPv6 one in brackets, and a port
+// of digits. Empty is refused too: this server is always named.
+bool validHost(std::string_view host);
+
+// What the start of a request says of its header section, before the HTTP library reads it:
+// whether it has ended, and whether a field line in it begins with a blank. That is a field
+// folded onto a second line (obs-fold) or a blank before the first field, which RFC 9112 has a
+// server refuse and which the library would otherwise join into the line before.
+enum class HeaderSection { Open, Ended, Folded };
+HeaderSection scanHeaderSection(std::string_view received);
+
 // ASCII letters compared without case, as HTTP compares tokens and media types.
 bool equalsNoCase(std::string_view a, std::string_view b);
 

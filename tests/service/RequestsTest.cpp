@@ -158,3 +158,71 @@ TEST(ServiceOptions, ReadsAddressesAndSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Beside each, what nginx 1.22 answers with the value as its Host: it is laxer in places.
+TEST(ValidHost, TakesOnlyHostAndPort) {
+    struct Case {
+        std::string_view host;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"localhost", true},          // nginx 200
+        {"localhost:8077", true},     // 200
+        {"127.0.0.1:8077", true},     // 200
+        {"[::1]:8077", true},         // 200
+        {"[::1]", true},              // 200
+        {"a_b.example.", true},       // 200
+        {"a%41b", true},              // 200
+        {"a,b", true},                // 200: a sub-delim
+        {"localhost:", true},         // 200: an empty port
+        {"", false},                  // 400
+        {"a b", false},               // 400
+        {"a, b", false},              // 400
+        {"a\tb", false},              // 400
+        {"evil.com/x@y", false},      // 400
+        {"user@localhost", false},    // 200
+        {"a\\b", false},              // 200
+        {"localhost:80a", false},     // 200
+        {"localhost:123456", false},  // 200
+        {"[::1", false},              // 200
+        {"[::1]x", false},            // 200
+        {"[]", false},                // 200
+        {"[g::1]", false},            // 200
+        {"a%4", false},               // 200
+        {"пример.рф", false},         // 200: IDNA names travel as xn--
+        {":8077", false},             // 400
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(service::validHost(c.host), c.valid) << "'" << c.host << "'";
+    }
+}
+
+TEST(HeaderSection, EndsAtTheEmptyLineAndRefusesAFoldedField) {
+    using service::HeaderSection;
+    struct Case {
+        std::string_view received;
+        HeaderSection section;
+    };
+    const Case cases[] = {
+        {"", HeaderSection::Open},
+        {"GET / HTTP/1.1\r\nHost: a\r\n", HeaderSection::Open},
+        {"GET / HTTP/1.1\r\nHost: a\r\n\r", HeaderSection::Open},
+        {"GET / HTTP/1.1\r\nHost: a\r\n\r\n", HeaderSection::Ended},
+        {"GET / HTTP/1.1\nHost: a\n\n", HeaderSection::Ended},
+        {"GET / HTTP/1.0\r\n\r\n", HeaderSection::Ended},
+        // What follows the section is the body's, or the next request's.
+        {"POST / HTTP/1.1\r\nHost: a\r\n\r\n a\r\n\tb", HeaderSection::Ended},
+        {"GET / HTTP/1.1\r\nHost: a\r\nX: 1\r\n 2\r\n\r\n", HeaderSection::Folded},
+        {"GET / HTTP/1.1\r\nTransfer-Encoding:\r\n\tchunked\r\n", HeaderSection::Folded},
+        {"GET / HTTP/1.1\r\n Host: a\r\n\r\n", HeaderSection::Folded},
+        {"GET / HTTP/1.1\r\nHost: a\r\n ", HeaderSection::Folded},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(service::scanHeaderSection(c.received), c.section)
+            << testing::PrintToString(std::string(c.received));
+    }
+}
+
+}  // namespace

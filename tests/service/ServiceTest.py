@@ -678,6 +678,44 @@ class ServiceTest(unittest.TestCase):
         got = server.fetch("GET", "/lookup?number=9160000000")
         self.assertEqual((got.status, got.body), (200, good))
 
+    # Header sections that RFC 9112 has a server refuse, or that a front end might read another
+    # way; and near misses that must still be answered. nginx 1.22's status beside each.
+    STRICT = [
+        ("obs-fold", b"X-A: a\r\n b\r\n", 400, 400),
+        ("obs-fold in Transfer-Encoding",
+         b"Transfer-Encoding:\r\n chunked\r\n\r\n0\r\n", 400, 400),
+        ("a blank before the first field", b" X-A: a\r\n", 400, 400),
+        ("two equal Content-Length fields", b"Content-Length: 11\r\nContent-Length: 11\r\n",
+         400, 400),
+        ("Content-Length as a list", b"Content-Length: 11, 11\r\n", 400, 400),
+        ("Host with a blank", b"Host: a b\r\n", 400, 400),
+        ("Host as a list", b"Host: a, b\r\n", 400, 400),
+        ("Host with a path", b"Host: evil.com/x@y\r\n", 400, 400),
+        ("Host with a user", b"Host: user@localhost\r\n", 400, 200),
+        ("Host empty", b"Host: \r\n", 400, 400),
+        ("Host with a port", b"Host: localhost:8077\r\n", 200, 200),
+        ("Host in brackets", b"Host: [::1]:8077\r\n", 200, 200),
+        ("a blank inside a field's value", b"X-A: a \t b\r\n", 200, 200),
+    ]
+
+    def test_strict_http_as_nginx(self):
+        server = self.serve()
+        good = jsonl_answers(BUILT_IN, ["9161234567"])[0]
+        for name, fields, status, nginx in self.STRICT:
+            with self.subTest(name, nginx=nginx):
+                host = b"" if fields.startswith(b"Host") else b"Host: localhost\r\n"
+                method = b"POST" if b"Content-Length" in fields else b"GET"
+                raw = (method + b" /lookup?number=9161234567 HTTP/1.1\r\n" + host + fields +
+                       b"\r\n" + (b"9161234567\n" if method == b"POST" else b""))
+                conn = self.connect(server)
+                conn.send(raw)
+                got = conn.response()
+                if status == 400:
+                    self.assertError(got, 400)
+                    self.assertEqual(conn.rest(), b"")
+                else:
+                    self.assertEqual((got.status, got.body), (200, good))
+
     def test_cross_origin_header_only_when_asked(self):
         origin = "https://sotoskop.example"
         server = self.serve("--allow-origin", origin)
