@@ -41,7 +41,11 @@ const std::string_view kUsage =
     "  GET /lookup?number=TEXT  one answer as a JSON object\n"
     "  POST /lookup             a body of texts, one per line; the answers as JSON lines,\n"
     "                           CSV or tab-separated, as the Accept header asks\n"
+    "  POST /lookup?column=N    a CSV table with a header, the numbers in column N\n"
+    "                           (from 1) or the one so named; each row comes back\n"
+    "                           as CSV with its answer after its own fields\n"
     "  GET /health              the rows loaded, and from where\n"
+    "  GET /                    a page for browsers: one number, or a file of them\n"
     "  --serve [ADDRESS:]PORT   listen here (address 127.0.0.1 unless given; [::1] for\n"
     "                           IPv6; port 0 takes a free one)\n"
     "  --max-body BYTES         refuse larger request bodies (default 64M; K, M, G)\n"
@@ -54,6 +58,7 @@ const std::string_view kUsage =
     "                           or SIGINT stops at once\n"
     "  --accept-shrink          take a reload that leaves fewer than half of the rows\n"
     "                           (refused by default)\n"
+    "  --no-page                serve no page at /\n"
     "\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n"
@@ -81,6 +86,7 @@ enum Option {
     kTimeout,
     kThreads,
     kAllowOrigin,
+    kNoPage,
     kAll,
     kStopTimeout,
     kAcceptShrink,
@@ -97,6 +103,7 @@ constexpr option kOptions[] = {
     {"timeout", required_argument, nullptr, kTimeout},
     {"threads", required_argument, nullptr, kThreads},
     {"allow-origin", required_argument, nullptr, kAllowOrigin},
+    {"no-page", no_argument, nullptr, kNoPage},
     {"all", no_argument, nullptr, kAll},
     {"stop-timeout", required_argument, nullptr, kStopTimeout},
     {"accept-shrink", no_argument, nullptr, kAcceptShrink},
@@ -183,6 +190,9 @@ Status take(int option, Options& options) {
         case kAcceptShrink:
             server.acceptShrink = true;
             return {};
+        case kNoPage:
+            server.page = false;
+            return {};
         default:
             return Status::error("unknown option");
     }
@@ -238,8 +248,8 @@ Result<Command> readCommandLine(int argc, char* const* argv) {
     }
     if (options.serviceOption) {
         return Status::error(
-            "--max-body, --max-connections, --timeout, --threads and "
-            "--allow-origin go with --serve");
+            "--max-body, --max-connections, --timeout, --threads, --allow-origin, "
+            "--stop-timeout, --accept-shrink and --no-page go with --serve");
     }
     if (options.all && options.registryFiles.empty()) {
         return Status::error(

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,7 @@
 #include "Format.h"
 #include "Requests.h"
 #include "Status.h"
+#include "TableRows.h"
 
 namespace service {
 
@@ -20,7 +22,9 @@ class AnswerStream {
   public:
     // Begins with what opens the answers in `format` (the CSV header row); `numbers`: the
     // last number of each line, or every number with the line's place.
-    AnswerStream(Readers& readers, Format format, Numbers numbers = Numbers::Last);
+    // With `table`, the body is a CSV table whose one column holds the numbers.
+    AnswerStream(Readers& readers, Format format, Numbers numbers = Numbers::Last,
+                 std::optional<TableRows> table = std::nullopt);
 
     Format format() const { return m_format; }
     // Made and not yet sent; the sender clears it.
@@ -43,6 +47,7 @@ class AnswerStream {
     std::unique_ptr<Answerer> m_own;
     const Format m_format;
     const Numbers m_numbers;
+    std::optional<TableRows> m_table;
     LineSplitter m_lines;
     std::size_t m_lineNumber = 0;
     std::string m_answers;

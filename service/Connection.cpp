@@ -168,6 +168,7 @@ ResponseHead Connection::headOf(const Response& response, BodyEnd end) {
             .keepAlive = m_keepAlive,
             .allow = response.allow,
             .preflight = response.preflight,
+            .page = response.page,
             .end = end,
             .length = response.body.size()};
 }

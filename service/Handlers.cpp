@@ -4,6 +4,7 @@
 
 #include "Json.h"
 #include "Limits.h"
+#include "Page.h"
 #include "Requests.h"
 #include "Sizes.h"
 
@@ -40,6 +41,14 @@ std::string_view originForm(std::string_view target) {
 
 constexpr std::string_view kAllFromFiles =
     "all=1 answers from registry files: the built-in directory reads one number a text";
+
+// What /health says, and where the page is when it is served.
+std::string healthBody(const std::string& health, bool page) {
+    if (!page || !health.ends_with("}\n")) {
+        return health;
+    }
+    return health.substr(0, health.size() - 2) + R"(,"page":"/"})" + "\n";
+}
 
 Response lookUpOne(std::string_view query, Readers& readers, std::string storage) {
     const Result<std::string> text = numberParameter(query);
@@ -82,9 +91,32 @@ Response answerLines(const http::request_header<>& request, std::string_view que
     if (*all && readers.source()->isBuiltIn()) {
         return closingError(http::status::bad_request, kAllFromFiles);
     }
+    const Result<std::optional<std::string>> column = queryParameter(query, "column");
+    if (!column) {
+        return closingError(http::status::bad_request, column.status().message());
+    }
     const auto accept = request.find(http::field::accept);
-    const std::optional<Format> format = acceptedFormat(
-        accept == request.end() ? std::string_view() : std::string_view(accept->value()));
+    const std::string_view accepted =
+        accept == request.end() ? std::string_view() : std::string_view(accept->value());
+    if (*column) {
+        if (*all) {
+            return closingError(http::status::bad_request,
+                                "column answers the last number of each row: not with all=1");
+        }
+        if (column->value().empty()) {
+            return closingError(http::status::bad_request,
+                                "the column parameter is a column's place (from 1) or its name");
+        }
+        if (!acceptsCsv(accepted)) {
+            return closingError(http::status::not_acceptable,
+                                "a table's rows with their answers come as text/csv");
+        }
+        return {.status = http::status::ok,
+                .contentType = contentType(Format::Csv),
+                .answers = std::make_unique<AnswerStream>(readers, Format::Csv, Numbers::Last,
+                                                          TableRows(std::move(**column)))};
+    }
+    const std::optional<Format> format = acceptedFormat(accepted);
     if (!format) {
         return closingError(http::status::not_acceptable,
                             "answers come as application/x-ndjson, text/csv or "
@@ -141,19 +173,26 @@ Response handle(const http::request_header<>& request, BodyFraming body,
     }
 
     const bool cors = !options.allowOrigin.empty();
+    const bool health = path == "/health";
+    const bool page = options.page && !lookup && !health && isPagePath(path);
     Response response;
-    if (!lookup && path != "/health") {
-        response = errorResponse(http::status::not_found,
-                                 "no such resource: /lookup and /health are served");
+    if (!lookup && !health && !page) {
+        response = errorResponse(
+            http::status::not_found,
+            options.page ? "no such resource: the page /, /lookup and /health are served"
+                         : "no such resource: /lookup and /health are served");
     } else if (method == http::verb::options && cors) {
         response = {.status = http::status::no_content, .preflight = allowedMethods(lookup, cors)};
     } else if (method != http::verb::get && method != http::verb::head) {
         response =
             errorResponse(http::status::method_not_allowed, "this method is not allowed here");
         response.allow = allowedMethods(lookup, cors);
+    } else if (page) {
+        response = pageResponse(path, query, readers);
     } else if (!lookup) {
-        response = {
-            .status = http::status::ok, .contentType = kJson, .body = readers.source()->health()};
+        response = {.status = http::status::ok,
+                    .contentType = kJson,
+                    .body = healthBody(readers.source()->health(), options.page)};
     } else {
         response = lookUpOne(query, readers, std::move(storage));
     }

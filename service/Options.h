@@ -30,6 +30,8 @@ struct ServerOptions {
     unsigned threads = 0;
     // Empty: no CORS headers.
     std::string allowOrigin;
+    // The page for browsers at "/".
+    bool page = true;
 };
 
 // "[ADDRESS:]PORT": an IPv4 address, or an IPv6 one in brackets; 127.0.0.1 when left out.

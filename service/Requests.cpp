@@ -97,10 +97,7 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-namespace {
-
-// The value of the parameter `wanted`, percent-decoded, if the query has it once.
-Result<std::optional<std::string>> parameter(std::string_view query, std::string_view wanted) {
+Result<std::optional<std::string>> queryParameter(std::string_view query, std::string_view wanted) {
     std::optional<std::string> found;
     std::string name;
     while (!query.empty()) {
@@ -126,10 +123,8 @@ Result<std::optional<std::string>> parameter(std::string_view query, std::string
     return found;
 }
 
-}  // namespace
-
 Result<std::string> numberParameter(std::string_view query) {
-    Result<std::optional<std::string>> found = parameter(query, kNumber);
+    Result<std::optional<std::string>> found = queryParameter(query, kNumber);
     if (!found) {
         return found.status();
     }
@@ -143,7 +138,7 @@ Result<std::string> numberParameter(std::string_view query) {
 }
 
 Result<bool> allParameter(std::string_view query) {
-    const Result<std::optional<std::string>> found = parameter(query, "all");
+    const Result<std::optional<std::string>> found = queryParameter(query, "all");
     if (!found) {
         return found.status();
     }
@@ -156,21 +151,23 @@ Result<bool> allParameter(std::string_view query) {
     return Status::error("the all parameter is 1 (every number of the text) or 0");
 }
 
-std::optional<Format> acceptedFormat(std::string_view accept) {
-    // The formats in the order of preference among equal weights.
-    struct Offer {
-        Format format;
-        std::string_view type;
-        std::string_view subtype;
-    };
-    constexpr std::array<Offer, 3> offers = {{
-        {Format::Jsonl, "application", "x-ndjson"},
-        {Format::Csv, "text", "csv"},
-        {Format::Tsv, "text", "tab-separated-values"},
-    }};
-    if (text::trimmed(accept).empty()) {
-        return Format::Jsonl;
-    }
+namespace {
+
+// The formats we write, in the order of preference among equal weights.
+struct Offer {
+    Format format;
+    std::string_view type;
+    std::string_view subtype;
+};
+constexpr std::array<Offer, 3> kOffers = {{
+    {Format::Jsonl, "application", "x-ndjson"},
+    {Format::Csv, "text", "csv"},
+    {Format::Tsv, "text", "tab-separated-values"},
+}};
+
+// The weight an Accept header gives each offer, in thousandths; -1 where it takes none.
+std::array<int, kOffers.size()> offerWeights(std::string_view accept) {
+    const auto& offers = kOffers;
     // For each offer, the weight of the most specific range that matches it (RFC 9110 12.5.1).
     std::array<int, offers.size()> weight{-1, -1, -1};
     std::array<int, offers.size()> specificity{-1, -1, -1};
@@ -207,6 +204,21 @@ std::optional<Format> acceptedFormat(std::string_view accept) {
             }
         }
     }
+    return weight;
+}
+
+}  // namespace
+
+bool acceptsCsv(std::string_view accept) {
+    return text::trimmed(accept).empty() || offerWeights(accept)[1] > 0;
+}
+
+std::optional<Format> acceptedFormat(std::string_view accept) {
+    if (text::trimmed(accept).empty()) {
+        return Format::Jsonl;
+    }
+    const auto& offers = kOffers;
+    const std::array<int, kOffers.size()> weight = offerWeights(accept);
     std::optional<Format> best;
     int bestWeight = 0;
     for (std::size_t k = 0; k < offers.size(); ++k) {

@@ -13,6 +13,10 @@ namespace service {
 // query string, the Accept header, the body. Nothing here touches a socket, so every rule is
 // tested and fuzzed on its own.
 
+// The value of the parameter `wanted`, percent-decoded, if the query has it; an error if it has
+// it twice or the query is not well-formed.
+Result<std::optional<std::string>> queryParameter(std::string_view query, std::string_view wanted);
+
 // The text of the `number` parameter of a query string (`a=1&number=...`): percent-decoded,
 // '+' read as a space, and well-formed UTF-8. Other parameters are ignored, but the whole
 // query must be well-formed.
@@ -37,6 +41,9 @@ bool validHost(std::string_view host);
 // server refuse and which the library would otherwise join into the line before.
 enum class HeaderSection { Open, Ended, Folded };
 HeaderSection scanHeaderSection(std::string_view received);
+
+// Whether an Accept header takes CSV (an empty one takes anything).
+bool acceptsCsv(std::string_view accept);
 
 // ASCII letters compared without case, as HTTP compares tokens and media types.
 bool equalsNoCase(std::string_view a, std::string_view b);

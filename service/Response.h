@@ -27,6 +27,9 @@ struct Response {
     bool headOnly = false;
     // The connection ends after it, whatever the request asked.
     bool close = false;
+    // One of the page's files: sent with the fields that keep a browser from running anything
+    // but the page's own script.
+    bool page = false;
 };
 
 }  // namespace service

@@ -32,6 +32,15 @@ void writeHead(const ResponseHead& head, std::string& out) {
         out.append("Access-Control-Allow-Headers: Content-Type, Accept\r\n");
         out.append("Access-Control-Max-Age: 600\r\n");
     }
+    if (head.page) {
+        // Nothing inline and nothing from elsewhere runs; no other site frames the page; a
+        // number in the page's address goes to no other site as a referrer.
+        out.append(
+            "Content-Security-Policy: default-src 'self'; frame-ancestors 'none'; "
+            "form-action 'self'; base-uri 'none'\r\n"
+            "X-Content-Type-Options: nosniff\r\n"
+            "Referrer-Policy: no-referrer\r\n");
+    }
     switch (head.end) {
         case BodyEnd::Length:
             // A HEAD response tells the length of the body a GET would get.

@@ -36,6 +36,8 @@ struct ResponseHead {
     std::string_view allow;
     // The methods a preflight's 204 allows, with the fields that go with them.
     std::string_view preflight;
+    // The fields of the page's files: its content security policy and nosniff.
+    bool page = false;
     BodyEnd end = BodyEnd::Length;
     // With BodyEnd::Length.
     std::size_t length = 0;

@@ -59,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "--serve takes no texts: they come in requests"},
         RefusedCase{"ServiceOptionAlone",
                     {"--timeout", "5", "9001234567"},
-                    "--max-body, --max-connections, --timeout, --threads and --allow-origin go "
-                    "with --serve"}),
+                    "--max-body, --max-connections, --timeout, --threads, --allow-origin, "
+                    "--stop-timeout, --accept-shrink and --no-page go with --serve"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 
 TEST(CommandLine, LooksUpTextsOrStandardInput) {
@@ -86,7 +86,7 @@ TEST(CommandLine, ServesWithItsOptions) {
     const Result<Command> command =
         read({"--serve", "[::1]:8077", "--registry", "DEF-9xx.csv", "--max-body", "1K",
               "--max-connections", "9", "--timeout", "3", "--threads", "2", "--allow-origin",
-              "https://example.org"});
+              "https://example.org", "--no-page"});
     ASSERT_TRUE(command.ok()) << command.status().message();
     const service::ServerOptions& o = std::get<ServeCommand>(*command).options;
     EXPECT_EQ(o.listen.address, "::1");
@@ -97,12 +97,14 @@ TEST(CommandLine, ServesWithItsOptions) {
     EXPECT_EQ(o.timeout, std::chrono::seconds(3));
     EXPECT_EQ(o.threads, 2u);
     EXPECT_EQ(o.allowOrigin, "https://example.org");
+    EXPECT_FALSE(o.page);
 
     const service::ServerOptions defaults = std::get<ServeCommand>(*read({"--serve", "0"})).options;
     EXPECT_EQ(defaults.listen.address, "127.0.0.1");
     EXPECT_EQ(defaults.maxBody, std::uint64_t{64} << 20);
     EXPECT_EQ(defaults.maxConnections, 4096u);
     EXPECT_EQ(defaults.timeout, std::chrono::seconds(10));
+    EXPECT_TRUE(defaults.page);
 }
 
 TEST(CommandLine, HelpAndVersionStopAtTheirPlace) {

@@ -34,7 +34,7 @@ SAMPLE_VALUES = {
 
 # Not the dashes of a table's rule.
 OPTION = re.compile(r"(?<![\w-])--(?:[a-z][a-z-]*)?(?![\w-])")
-ENDPOINT = re.compile(r"\b(GET|HEAD|POST|PUT|DELETE|OPTIONS|PATCH) (/[a-z]+)")
+ENDPOINT = re.compile(r"\b(GET|HEAD|POST|PUT|DELETE|OPTIONS|PATCH) (/[a-z]*)")
 MEDIA_TYPE = re.compile(r"\b(?:application|text)/[a-z][a-z0-9+-]*(?:\.[a-z0-9+-]+)*")
 ERROR_STATUS = re.compile(r"\b[45]\d\d\b")
 SIZE = re.compile(r"\b\d+ [KMG]iB\b")

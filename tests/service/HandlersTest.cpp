@@ -106,8 +106,6 @@ TEST(Handlers, RouteAndRefuse) {
         {"bad escape", header("GET", "/lookup?number=%zz"), http::status::bad_request, "percent"},
         {"another path", header("GET", "/lookup/more?number=1"), http::status::not_found,
          "no such resource"},
-        {"a target with no path", header("GET", "http://x"), http::status::not_found,
-         "no such resource"},
         {"DELETE /lookup", header("DELETE", "/lookup"), http::status::method_not_allowed,
          "not allowed", false, "GET, HEAD, POST"},
         {"OPTIONS without CORS", header("OPTIONS", "/health"), http::status::method_not_allowed,
@@ -220,6 +218,98 @@ TEST(Handlers, PostStopsAtTheFirstLineThatIsNotUtf8) {
     const Status fed = post.answers->feed("\n4\n\xFF\n", true);
     EXPECT_EQ(fed.message(), "line 3 of the body is not UTF-8");
     EXPECT_EQ(post.answers->answers(), "A:1\nA:2\n");
+}
+
+TEST(Handlers, ServeThePageAndItsFilesUnderRelativeUrls) {
+    struct Case {
+        std::string_view request;
+        http::status status;
+        std::string_view contentType;
+        // A part of the body.
+        std::string_view body;
+    };
+    const Case cases[] = {
+        {"GET /", http::status::ok, "text/html; charset=utf-8", "<html lang=\"ru\">"},
+        {"GET /page.css", http::status::ok, "text/css; charset=utf-8", ":root"},
+        {"GET /page.js", http::status::ok, "text/javascript; charset=utf-8", "AbortController"},
+        {"GET /icon.svg", http::status::ok, "image/svg+xml", "<svg"},
+        // The stand-in source answers every text NoNumber.
+        {"GET /?number=abc", http::status::ok, "text/html; charset=utf-8",
+         "Указан некорректный номер телефона"},
+        // The text typed is given back into the field, as text.
+        {"GET /?number=%22%3E%3Cscript%3E", http::status::ok, "text/html; charset=utf-8",
+         "value=\"&quot;&gt;&lt;script&gt;\""},
+        {"GET /?number=%2B7+916", http::status::ok, "text/html; charset=utf-8",
+         "href=\"?number=%2B7+916\""},
+        {"GET http://x", http::status::ok, "text/html; charset=utf-8", "<html"},
+        {"GET /?number=%FF", http::status::bad_request, "text/html; charset=utf-8", "not UTF-8"},
+        {"GET /?other=1", http::status::ok, "text/html; charset=utf-8", "value=\"\""},
+        // The page's relative URLs: no file is asked for by another path.
+        {"GET /index.html", http::status::not_found, "application/json", "the page /"},
+        {"GET /page.css/", http::status::not_found, "application/json", "no such resource"},
+        {"POST /", http::status::method_not_allowed, "application/json", "not allowed"},
+    };
+    Service service;
+    for (const Case& c : cases) {
+        const std::size_t space = c.request.find(' ');
+        const Response got =
+            service.respond(header(c.request.substr(0, space), c.request.substr(space + 1)));
+        EXPECT_EQ(got.status, c.status) << c.request;
+        EXPECT_EQ(got.contentType, c.contentType) << c.request;
+        EXPECT_NE(got.body.find(c.body), std::string::npos) << c.request << ": " << got.body;
+        EXPECT_EQ(got.page, c.contentType != "application/json") << c.request;
+    }
+    EXPECT_EQ(service.respond(header("GET", "/?number=abc")).body.find("{{"), std::string::npos);
+    // The page itself loads nothing inline, which its policy would refuse.
+    const std::string page = service.respond(header("GET", "/")).body;
+    EXPECT_EQ(page.find("<script>"), std::string::npos);
+    EXPECT_EQ(page.find("style="), std::string::npos);
+    EXPECT_EQ(page.find("<style"), std::string::npos);
+    EXPECT_NE(service.respond(header("GET", "/health")).body.find(R"(,"page":"/"})"),
+              std::string::npos);
+
+    service.options.page = false;
+    const Response off = service.respond(header("GET", "/"));
+    EXPECT_EQ(off.status, http::status::not_found);
+    EXPECT_EQ(off.body.find("page"), std::string::npos) << off.body;
+    EXPECT_EQ(service.respond(header("GET", "/health")).body.find("page"), std::string::npos);
+}
+
+TEST(Handlers, PostATableWithItsNumbersInOneColumn) {
+    Service service;
+    Response byName =
+        service.respond(header("POST", "/lookup?column=%D1%82%D0%B5%D0%BB", "Accept: */*\r\n"));
+    ASSERT_TRUE(byName.answers) << byName.body;
+    EXPECT_EQ(byName.contentType, "text/csv; charset=utf-8; header=present");
+    ASSERT_TRUE(byName.answers->feed("имя;тел\r\nИван;916 1", false).ok());
+    ASSERT_TRUE(byName.answers->feed("23\nПётр\n", true).ok());
+    EXPECT_EQ(byName.answers->answers(), "имя,тел,header\nИван,916 123,A:916 123\nПётр,,A:\n");
+
+    Response byPlace = service.respond(header("POST", "/lookup?column=3"));
+    ASSERT_TRUE(byPlace.answers);
+    const Status fed = byPlace.answers->feed("a,b\n1,2\n", true);
+    EXPECT_EQ(fed.message(), "line 1 of the body: the header has 2 columns: no column 3");
+    EXPECT_EQ(byPlace.answers->answers(), "");
+
+    const struct {
+        std::string_view target;
+        std::string_view accept;
+        http::status status;
+    } refused[] = {
+        {"/lookup?column=", "", http::status::bad_request},
+        {"/lookup?column=1&column=2", "", http::status::bad_request},
+        {"/lookup?column=1&all=1", "", http::status::bad_request},
+        {"/lookup?column=1", "application/x-ndjson", http::status::not_acceptable},
+        {"/lookup?column=1", "text/tab-separated-values, text/csv;q=0",
+         http::status::not_acceptable},
+    };
+    for (const auto& c : refused) {
+        const Response got = service.respond(header(
+            "POST", c.target, c.accept.empty() ? "" : "Accept: " + std::string(c.accept) + "\r\n"));
+        EXPECT_EQ(got.status, c.status) << c.target << ' ' << c.accept;
+        EXPECT_TRUE(got.close) << c.target;
+        EXPECT_FALSE(got.answers) << c.target;
+    }
 }
 
 TEST(Handlers, RefuseWhatTheParserGaveUpOn) {

@@ -21,6 +21,14 @@ TEST(ResponseHead, WritesEveryHeadTheServiceSends) {
     };
     const ResponseHead answer{.date = kDate, .contentType = "application/json", .length = 310};
     const Case cases[] = {
+        {"the page",
+         {.date = kDate, .contentType = "text/html; charset=utf-8", .page = true, .length = 9},
+         "HTTP/1.1 200 OK\r\nDate: Wed, 16 Dec 2026 11:00:00 GMT\r\n"
+         "Content-Type: text/html; charset=utf-8\r\n"
+         "Content-Security-Policy: default-src 'self'; frame-ancestors 'none'; "
+         "form-action 'self'; base-uri 'none'\r\n"
+         "X-Content-Type-Options: nosniff\r\nReferrer-Policy: no-referrer\r\n"
+         "Content-Length: 9\r\n\r\n"},
         {"an answer", answer,
          "HTTP/1.1 200 OK\r\nDate: Wed, 16 Dec 2026 11:00:00 GMT\r\n"
          "Content-Type: application/json\r\nContent-Length: 310\r\n\r\n"},

@@ -530,7 +530,7 @@ class ServiceTest(unittest.TestCase):
         got = conn.request("GET", "/health")
         self.assertEqual((got.status, got.header("content-type")), (200, "application/json"))
         self.assertEqual(json.loads(got.body), {"status": "ok", "source": "built-in",
-                                                "rows": rows})
+                                                "rows": rows, "page": "/"})
 
         files = [(REGISTRY_2026, "2026-12-16T10:59:00Z"), (REGISTRY_2012, "2012-03-01T08:30:15Z")]
         paths = [os.path.join(self.tmp, os.path.basename(source)) for source, _ in files]
@@ -558,14 +558,15 @@ class ServiceTest(unittest.TestCase):
             "kinds": dict(zip(["mobile", "geographic", "freephone", "non-geographic"],
                               map(int, summary.groups()))),
             "files": [{"path": path, "modified": stamp, "rows": count}
-                      for path, (_, stamp), count in zip(paths, files, counts)]})
+                      for path, (_, stamp), count in zip(paths, files, counts)],
+            "page": "/"})
 
     # --- Refusals ---
 
     # Name, request bytes, status, Allow header, and whether the connection must close.
     REFUSALS = [
         ("unknown path", get("/lookup/more?number=9160000000"), 404, None, False),
-        ("root", get("/"), 404, None, False),
+        ("the page's file by its own name", get("/index.html"), 404, None, False),
         ("DELETE /lookup", request_bytes("DELETE", "/lookup"), 405, "GET, HEAD, POST", False),
         ("OPTIONS /lookup", request_bytes("OPTIONS", "/lookup"), 405, "GET, HEAD, POST", False),
         ("POST /health", request_bytes("POST", "/health", None, b"9160000000\n"), 405,
