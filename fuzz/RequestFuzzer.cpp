@@ -2,9 +2,9 @@
 // out of it itself (the query, the Accept header, the body's lines) never fails to finish, a
 // number it accepts is UTF-8 without a line break or an encoded character left in, and the
 // body's lines come out the same however the body is cut into pieces. The handlers answer
-// every request the library reads: an error says why in JSON, only a HEAD leaves its body out,
-// only POST /lookup streams, with one answer a line; the head written for the response reads
-// back as the same status and length.
+// every request the library reads: an error says why in JSON (the page's, in the page), only
+// a HEAD leaves its body out, only POST /lookup streams, with one answer a line; the head
+// written for the response reads back as the same status and length.
 #include <algorithm>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -75,7 +75,11 @@ void checkResponse(const http::request<http::string_body>& request,
                    const service::Response& response) {
     const auto status = static_cast<unsigned>(response.status);
     require(status >= 200 && status <= 599, "a response has a final status");
-    if (status >= 400) {
+    if (status >= 400 && response.page) {
+        // A browser that asked for the page gets the page, with why in it.
+        require(response.body.find("<p class=\"message\">") != std::string::npos,
+                "an error of the page says why in the page");
+    } else if (status >= 400) {
         require(response.body.starts_with(R"({"error":")") && response.body.size() > 13 &&
                     response.body.ends_with("\"}\n"),
                 "an error says why in JSON");
