@@ -5,7 +5,7 @@
 #include <functional>
 #include <queue>
 
-#include "LargePages.h"
+#include "LargeTable.h"
 #include "NumberOrder.h"
 
 namespace {
@@ -18,11 +18,10 @@ struct Edge {
 };
 
 // Every row's two edges, in number order.
-std::vector<Edge> sortedEdges(std::size_t rows,
-                              const std::function<RangeIndex::Bounds(std::size_t)>& boundsOf) {
-    std::vector<Edge> edges;
+text::LargeTable<Edge> sortedEdges(std::size_t rows,
+                                   const std::function<RangeIndex::Bounds(std::size_t)>& boundsOf) {
+    text::LargeTable<Edge> edges;
     edges.reserve(2 * rows);
-    text::adviseLargePages(edges.data(), edges.capacity() * sizeof(Edge));
     for (std::size_t i = 0; i < rows; ++i) {
         const RangeIndex::Bounds bounds = boundsOf(i);
         if (bounds.from < bounds.toEnd) {
@@ -41,15 +40,13 @@ RangeIndex::RangeIndex(std::span<const Bounds> rows)
     : RangeIndex(rows.size(), [&](std::size_t i) { return rows[i]; }) {}
 
 RangeIndex::RangeIndex(std::size_t rows, const std::function<Bounds(std::size_t)>& boundsOf) {
-    const std::vector<Edge> edges = sortedEdges(rows, boundsOf);
+    const text::LargeTable<Edge> edges = sortedEdges(rows, boundsOf);
     // Sweep: the rows that hold the numbers between two edges are the open ones, and the
     // first of them in row order wins. Closed rows leave the heap only when they reach its top.
     std::priority_queue<int, std::vector<int>, std::greater<>> open;
     std::vector<bool> closed(rows);
     m_runStarts.reserve(edges.size() + 1);
     m_runRows.reserve(edges.size() + 1);
-    text::adviseLargePages(m_runStarts.data(), m_runStarts.capacity() * sizeof(std::uint64_t));
-    text::adviseLargePages(m_runRows.data(), m_runRows.capacity() * sizeof(int));
     m_runStarts.push_back(0);
     m_runRows.push_back(-1);
     for (std::size_t i = 0; i < edges.size();) {
@@ -85,14 +82,14 @@ void RangeIndex::placeBuckets() {
     const unsigned width = static_cast<unsigned>(std::bit_width(m_runStarts.back()));
     m_shift = width > bucketBits ? width - bucketBits : 0;
     const std::size_t buckets = static_cast<std::size_t>(m_runStarts.back() >> m_shift) + 2;
-    m_buckets.resize(buckets);
+    m_buckets.reserve(buckets);
     std::size_t run = 0;
     for (std::size_t b = 0; b < buckets; ++b) {
         const std::uint64_t first = static_cast<std::uint64_t>(b) << m_shift;
         while (run + 1 < m_runStarts.size() && m_runStarts[run + 1] <= first) {
             ++run;
         }
-        m_buckets[b] = static_cast<std::uint32_t>(run);
+        m_buckets.push_back(static_cast<std::uint32_t>(run));
     }
 }
 

@@ -4,7 +4,8 @@
 #include <functional>
 #include <span>
 #include <string_view>
-#include <vector>
+
+#include "LargeTable.h"
 
 // The answer of a first-match range search for every number at once: the numbers split into
 // runs that share their first containing row. A lookup is then a binary search instead of a
@@ -31,12 +32,12 @@ class RangeIndex {
     void placeBuckets();
 
     // Run i covers the numbers from m_runStarts[i] up to the next start.
-    std::vector<std::uint64_t> m_runStarts;
-    std::vector<int> m_runRows;
+    text::LargeTable<std::uint64_t> m_runStarts;
+    text::LargeTable<int> m_runRows;
     // The run that holds the first number of each bucket of 2^m_shift numbers: a search starts
     // within its bucket's few runs, not among all of them, which in a registry of every code are
     // hundreds of thousands, too many for the cache.
-    std::vector<std::uint32_t> m_buckets;
+    text::LargeTable<std::uint32_t> m_buckets;
     unsigned m_shift = 0;
 };
 

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "AnswerWriter.h"
-#include "LargePages.h"
 #include "NumberInText.h"
 #include "TimeZones.h"
 
@@ -143,14 +142,14 @@ RangeIndex RegistryAnswers::indexReadingZones() {
     } else {
         readZones();
     }
-    const registry::Rows& rows = m_registry->rows();
+    const std::span<const registry::Row> rows = m_registry->rows();
     return RangeIndex(rows.size(), [&](std::size_t i) {
         return RangeIndex::Bounds{numberOf(rows[i].from), numberOf(rows[i].to) + 1};
     });
 }
 
 void RegistryAnswers::readZones() {
-    const registry::Rows& rows = m_registry->rows();
+    const std::span<const registry::Row> rows = m_registry->rows();
     m_zoneOfRow.reserve(rows.size());
     m_zones.emplace_back();  // no single zone
     // Texts are kept once each, so a region and territory pair is known by where its texts

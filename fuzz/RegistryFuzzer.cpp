@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     auto registry = std::make_shared<registry::Registry>();
     const registry::FileReport report = registry->read(bytes);
-    const registry::Rows& rows = registry->rows();
+    const std::span<const registry::Row> rows = registry->rows();
 
     require((report.outcome == registry::Outcome::Loaded) == (report.loaded > 0),
             "loaded exactly when a row was read");
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             pieces.readFile(asFile(bytes), registry::Streams::Read, pieceSize);
         require(inPieces.outcome == report.outcome && inPieces.error == report.error &&
                     inPieces.skipped == report.skipped && inPieces.remarks == report.remarks &&
-                    inPieces.loaded == report.loaded && pieces.rows() == rows,
+                    inPieces.loaded == report.loaded && std::ranges::equal(pieces.rows(), rows),
                 "read in pieces, the same as read whole");
     }
     const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "BatchObjects.h"
-#include "LargePages.h"
 #include "TextViews.h"
 
 namespace py = pybind11;
@@ -165,10 +164,6 @@ py::array Source::frameColumns(py::handle texts, py::handle missing) const {
     py::array columns(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(width),
                                                                static_cast<py::ssize_t>(count)});
     PyObject** cells = static_cast<PyObject**>(columns.mutable_data());
-    // Fresh from the system and filled whole: its pages placed at once, and large.
-    const std::size_t bytes = width * count * sizeof(PyObject*);
-    text::adviseLargePages(cells, bytes);
-    text::placePagesNow(cells, bytes);
     // Each cell takes a reference of its own, which the array then holds.
     const auto put = [&](std::size_t field, std::size_t at, py::object value) {
         cells[field * count + at] = value.release().ptr();

@@ -1,6 +1,5 @@
 #include "FileBytes.h"
 
-#include "LargePages.h"
 #include "LineReader.h"
 
 namespace registry {
@@ -9,7 +8,6 @@ FileBytes readFileBytes(const std::string& path, Streams streams) {
     FileBytes file;
     LineReader reader(path, streams);
     file.bytes.reserve(reader.size());
-    text::adviseLargePages(file.bytes.data(), file.bytes.capacity());
     if (!reader.rest(file.bytes)) {
         file.bytes = {};
         file.outcome = reader.outcome();

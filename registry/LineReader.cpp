@@ -131,7 +131,12 @@ bool LineReader::readBlock() {
     if (fresh.find('\0') != std::string_view::npos) {
         return fail(Outcome::NotText, "not a text file");
     }
-    m_lineEnds += static_cast<std::size_t>(std::count(fresh.begin(), fresh.end(), '\n'));
+    // Lines are long beside a search's start: a search per line beats a test per byte.
+    for (const char *at = fresh.data(), *end = at + fresh.size();
+         (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at))));
+         ++at) {
+        ++m_lineEnds;
+    }
     if (const void* nl = ::memrchr(fresh.data(), '\n', fresh.size())) {
         m_lineEnd = static_cast<std::size_t>(static_cast<const char*>(nl) - m_buffer.data()) + 1;
     }

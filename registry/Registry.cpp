@@ -16,7 +16,6 @@
 #include "Cp1251.h"
 #include "Decoding.h"
 #include "FileBytes.h"
-#include "LargePages.h"
 #include "LineReader.h"
 #include "Status.h"
 #include "Utf8.h"
@@ -359,7 +358,7 @@ namespace {
 // Records made rows, one after another, whether the text comes whole or in pieces.
 class RowReader {
   public:
-    RowReader(Rows& rows, text::TextPool& texts, FileReport& report)
+    RowReader(text::LargeTable<Row>& rows, text::TextPool& texts, FileReport& report)
         : m_rows(rows), m_texts(texts), m_report(report) {}
 
     // Reads every record. False when the header refuses the file (the report then says why),
@@ -417,17 +416,12 @@ class RowReader {
             }
             return m_previous[c];
         };
-        Row& row = m_rows.emplace_back();
-        row.from = Row::Bound(bounds->from);
-        row.to = Row::Bound(bounds->to);
-        row.operatorName = kept(kOperator);
-        row.region = kept(kRegion);
-        row.territory = kept(kTerritory);
-        row.taxNumber = kept(kTaxNumber);
+        m_rows.push_back({Row::Bound(bounds->from), Row::Bound(bounds->to), kept(kOperator),
+                          kept(kRegion), kept(kTerritory), kept(kTaxNumber)});
         return true;
     }
 
-    Rows& m_rows;
+    text::LargeTable<Row>& m_rows;
     text::TextPool& m_texts;
     FileReport& m_report;
     ColumnMap m_map;
@@ -521,7 +515,7 @@ FileReport Registry::readFile(const std::string& path, Streams streams, std::siz
         reader.rest(bytes);
     }
     if (whole || reader.outcome() != Outcome::Loaded) {
-        m_rows.erase(m_rows.begin() + static_cast<std::ptrdiff_t>(firstRow), m_rows.end());
+        m_rows.truncate(firstRow);
     }
     if (reader.outcome() != Outcome::Loaded) {
         return refusedFile(reader.outcome(), reader.error());
@@ -537,12 +531,7 @@ FileReport Registry::readFile(const std::string& path, Streams streams, std::siz
 
 void Registry::reserveRows(std::size_t count) {
     if (count > m_rows.capacity()) {
-        Rows placed;
-        placed.reserve(std::max(count, 2 * m_rows.capacity()));  // still amortised when small
-        text::adviseLargePages(placed.data(), placed.capacity() * sizeof(Row));
-        placed.insert(placed.end(), std::make_move_iterator(m_rows.begin()),
-                      std::make_move_iterator(m_rows.end()));
-        m_rows = std::move(placed);
+        m_rows.reserve(std::max(count, 2 * m_rows.capacity()));  // still amortised when small
     }
 }
 

@@ -4,10 +4,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "LargeTable.h"
 #include "TextPool.h"
 
 namespace registry {
@@ -51,7 +53,7 @@ struct Row {
     friend bool operator==(const Row&, const Row&) = default;
 };
 
-// The rows of a registry, in file order.
+// Rows of a registry, in file order.
 using Rows = std::vector<Row>;
 
 // A record that was skipped or read with a remark, by the physical line (from 1) on which it
@@ -107,13 +109,14 @@ class Registry {
     // The same from a file's bytes read before: a file that could not be read is reported so.
     FileReport read(const FileBytes& file);
 
-    const Rows& rows() const { return m_rows; }
+    // Its rows, in file order.
+    std::span<const Row> rows() const { return m_rows; }
 
   private:
-    // Room for this many rows in all, asked for on large pages.
+    // Room for this many rows in all.
     void reserveRows(std::size_t count);
 
-    Rows m_rows;
+    text::LargeTable<Row> m_rows;
     text::TextPool m_texts;
 };
 

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <utility>
 
-#include "LargePages.h"
-
 namespace text {
 namespace {
 
@@ -39,9 +37,10 @@ std::string_view TextPool::keep(std::string_view text) {
         m_nextBlock = m_blocks.empty()             ? kFirstBlock
                       : m_nextBlock < kSecondBlock ? kSecondBlock
                                                    : std::min(2 * m_nextBlock, kLargestBlock);
-        m_room = std::max(m_nextBlock, text.size());
-        m_free = m_blocks.emplace_back(new char[m_room]).get();  // not zeroed: written as kept
-        adviseLargePages(m_free, m_room);
+        // Not zeroed: written as kept.
+        const LargeBlock& block = m_blocks.emplace_back(std::max(m_nextBlock, text.size()));
+        m_free = reinterpret_cast<char*>(block.data());
+        m_room = block.size();
     }
     std::memcpy(m_free, text.data(), text.size());
     const std::string_view kept(m_free, text.size());

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include "LargeTable.h"
 
 namespace text {
 
@@ -28,7 +29,7 @@ class TextPool {
     std::size_t size() const { return m_kept.size(); }
 
   private:
-    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::vector<LargeBlock> m_blocks;
     char* m_free = nullptr;
     std::size_t m_room = 0;
     std::size_t m_nextBlock = 0;

@@ -45,7 +45,7 @@ TEST_P(LoadingContents, GivesTheRowsAndTheMessagesOfLoadingTheFiles) {
         registry::loadRegistryFiles(paths, fromFiles, recording(direct.said));
     direct.ok = loaded.ok();
     direct.error = loaded.status().message();
-    direct.rows = fromFiles.rows();
+    direct.rows.assign(fromFiles.rows().begin(), fromFiles.rows().end());
 
     std::vector<registry::FileContents> kept;
     for (const std::string& path : paths) {
@@ -56,7 +56,7 @@ TEST_P(LoadingContents, GivesTheRowsAndTheMessagesOfLoadingTheFiles) {
     loaded = registry::loadRegistryContents(kept, fromContents, recording(later.said));
     later.ok = loaded.ok();
     later.error = loaded.status().message();
-    later.rows = fromContents.rows();
+    later.rows.assign(fromContents.rows().begin(), fromContents.rows().end());
 
     EXPECT_EQ(later.said, direct.said);
     EXPECT_EQ(later.ok, direct.ok);

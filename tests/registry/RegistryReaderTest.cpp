@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <ostream>
@@ -53,7 +54,7 @@ TEST_P(Reading, GivesTheRowsAndNamesTheLinesItSkipped) {
     ASSERT_EQ(registry.read("999;0000000;0000000;1;Before;R\n").outcome, Outcome::Loaded);
     const registry::FileReport report = registry.read(c.bytes);
     EXPECT_EQ(report.outcome, Outcome::Loaded) << report.error;
-    registry::Rows rows = registry.rows();
+    registry::Rows rows(registry.rows().begin(), registry.rows().end());
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.front().operatorName, "Before");
     rows.erase(rows.begin());  // rows are added after those read before
@@ -94,7 +95,7 @@ void expectPiecesReadAsWhole(const std::string& bytes) {
         EXPECT_EQ(report.skipped, expected.skipped);
         EXPECT_EQ(report.remarks, expected.remarks);
         EXPECT_EQ(report.loaded, expected.loaded);
-        EXPECT_EQ(pieces.rows(), whole.rows());
+        EXPECT_TRUE(std::ranges::equal(pieces.rows(), whole.rows()));
     }
 }
 

@@ -1,9 +1,11 @@
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "LargeTable.h"
 #include "TextPool.h"
 #include "Utf8.h"
 
@@ -76,6 +78,34 @@ TEST(TextPool, KeepsEachTextOnceWhereItStaysThroughAMove) {
     EXPECT_EQ(kept[12345], "text 12345");
     EXPECT_EQ(moved.keep("text 12345").data(), kept[12345].data());
     EXPECT_EQ(moved.size(), 20001u);
+}
+
+// Growing from the heap onto pages of its own and on, the values stay as written, in copies
+// and moves too.
+TEST(LargeTable, KeepsItsValuesAsItGrowsIsCopiedMovedAndCut) {
+    text::LargeTable<std::uint64_t> table;
+    const std::size_t count = 3 * text::kLargeTable / sizeof(std::uint64_t) + 7;
+    for (std::size_t i = 0; i < count; ++i) {
+        table.push_back(i * 7919);
+    }
+    ASSERT_EQ(table.size(), count);
+    const auto holdsItsValues = [](const text::LargeTable<std::uint64_t>& t, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (t[i] != i * 7919) {
+                return false;
+            }
+        }
+        return t.size() == n;
+    };
+    EXPECT_TRUE(holdsItsValues(table, count));
+    const text::LargeTable<std::uint64_t> copy = table;
+    text::LargeTable<std::uint64_t> moved = std::move(table);
+    EXPECT_TRUE(holdsItsValues(copy, count));
+    EXPECT_TRUE(holdsItsValues(moved, count));
+    EXPECT_TRUE(table.empty());
+    moved.truncate(10);
+    moved.push_back(10 * 7919);
+    EXPECT_TRUE(holdsItsValues(moved, 11));
 }
 
 }  // namespace
