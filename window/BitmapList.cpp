@@ -2,21 +2,24 @@
 
 #include <utility>
 
-#include "MediaManifest.h"
 #include "MediaResources.h"
 #include "Pictures.h"
 
 BitmapList::BitmapList(std::vector<Item> items) : m_items(std::move(items)) {}
 
 BitmapList BitmapList::fromResources(const QString& list) {
-    const QByteArray manifest = readResource(kMediaManifest);
+    return fromManifest(readManifest(readResource(kMediaManifest)), list);
+}
+
+BitmapList BitmapList::fromManifest(const std::vector<MediaManifestEntry>& manifest,
+                                    const QString& list) {
     std::vector<Item> items;
-    for (const MediaManifestEntry& entry : readManifest(manifest, list)) {
+    for (const MediaManifestEntry& entry : entriesOf(manifest, list)) {
         items.push_back(
             {QImage(), entry.Ident, entry.Description, QStringLiteral(":/") + entry.file, {}});
     }
     BitmapList bitmaps(std::move(items));
-    for (const MediaManifestEntry& entry : readManifest(manifest, list + QStringLiteral("ALT"))) {
+    for (const MediaManifestEntry& entry : entriesOf(manifest, list + QStringLiteral("ALT"))) {
         if (Item* item = bitmaps.at(entry.position)) {
             item->altText = entry.Description;
         }

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QString>
 
+#include "MediaManifest.h"
+
 // A list of built-in pictures (the banners, the logos), reached by position in stored order.
 // Each item also keeps the Ident and Description it was stored with, of which the program reads
 // only the Description, and the words the picture shows, for those who cannot see it.
@@ -27,6 +29,9 @@ class BitmapList {
     // first time it is asked for: the window shows one banner and at most one logo at a time,
     // and unpacking all forty would hold up its first paint.
     static BitmapList fromResources(const QString& list);
+    // The same from the manifest's entries, read once for every list.
+    static BitmapList fromManifest(const std::vector<MediaManifestEntry>& manifest,
+                                   const QString& list);
 
     int count() const { return int(m_items.size()); }
     // A null picture, Ident 0 and an empty text for a position outside the list.

@@ -1,22 +1,18 @@
 #include "MediaManifest.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <QList>
 
-std::vector<MediaManifestEntry> readManifest(const QByteArray& text, const QString& list) {
+std::vector<MediaManifestEntry> readManifest(const QByteArray& text) {
     std::vector<MediaManifestEntry> entries;
-    // Most lines belong to other lists; they are passed over before they are taken apart.
-    const QByteArray key = list.toUtf8() + ';';
     for (QByteArray line : text.split('\n')) {
-        if (!line.startsWith(key)) {
-            continue;
-        }
         if (line.endsWith('\r')) {
             line.chop(1);
         }
         QList<QByteArray> fields = line.split(';');
-        if (fields.size() < 5 || QString::fromUtf8(fields[0]) != list) {
+        if (fields.size() < 5) {
             continue;
         }
         MediaManifestEntry entry;
@@ -38,4 +34,16 @@ std::vector<MediaManifestEntry> readManifest(const QByteArray& text, const QStri
                          return a.position < b.position;
                      });
     return entries;
+}
+
+std::vector<MediaManifestEntry> entriesOf(const std::vector<MediaManifestEntry>& manifest,
+                                          const QString& list) {
+    std::vector<MediaManifestEntry> entries;
+    std::copy_if(manifest.begin(), manifest.end(), std::back_inserter(entries),
+                 [&](const MediaManifestEntry& entry) { return entry.list == list; });
+    return entries;
+}
+
+std::vector<MediaManifestEntry> readManifest(const QByteArray& text, const QString& list) {
+    return entriesOf(readManifest(text), list);
 }

@@ -147,8 +147,8 @@ QAccessibleInterface* panelAccessibleFactory(const QString& className, QObject* 
                                                                       : nullptr;
 }
 
-QString makerSite() {
-    const auto entries = readManifest(readResource(kMediaManifest), QStringLiteral("SITE"));
+QString makerSite(const std::vector<MediaManifestEntry>& manifest) {
+    const auto entries = entriesOf(manifest, QStringLiteral("SITE"));
     return entries.empty() ? QString() : entries.front().Description;
 }
 
@@ -163,15 +163,19 @@ const QString Tf::kUnknownOperator =
 const QString Tf::kDateHint = QStringLiteral("Дата регистрации компании");
 
 Tf::Tf(TfServices services, QWidget* parent)
+    : Tf(std::move(services), readManifest(readResource(kMediaManifest)), parent) {}
+
+Tf::Tf(TfServices services, const std::vector<MediaManifestEntry>& manifest, QWidget* parent)
     : SkinFrame(parent),
       GL1(services.banners ? std::move(*services.banners)
-                           : BitmapList::fromResources(QStringLiteral("GL1"))),
-      GL2(BitmapList::fromResources(QStringLiteral("GL2"))),
-      WL1(WaveList::fromResources(QStringLiteral("WL1"), std::move(services.sound))),
+                           : BitmapList::fromManifest(manifest, QStringLiteral("GL1"))),
+      GL2(BitmapList::fromManifest(manifest, QStringLiteral("GL2"))),
+      WL1(WaveList::fromManifest(manifest, QStringLiteral("WL1"), std::move(services.sound))),
       m_random(std::move(services.random)),
       m_opener(services.opener),
       m_errors(services.errors),
-      m_lists(services.lists ? std::move(services.lists) : directory::builtinLists) {
+      m_lists(services.lists ? std::move(services.lists) : directory::builtinLists),
+      m_site(makerSite(manifest)) {
     installAccessibleFactory<panelAccessibleFactory>();
     setWindowTitle(kApplicationTitle);
     // The window's own icon shows nothing; the task bar keeps the application icon. Read from
@@ -301,7 +305,7 @@ void Tf::createControls() {
     Label7->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label7->setWordWrap(true);
 
-    const QString site = makerSite();
+    const QString& site = m_site;
     const QString host = QUrl(site).host();
     lblSite = new LinkLabel(*m_opener, p);
     lblSite->setText(host);

@@ -75,6 +75,9 @@ class Tf : public SkinFrame {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    // The media manifest read once for every list the window shows.
+    Tf(TfServices services, const std::vector<MediaManifestEntry>& manifest, QWidget* parent);
+
     // Controls, named as the window's design names them.
     QFrame* Panel1;
     QLabel* Label1;
@@ -118,6 +121,8 @@ class Tf : public SkinFrame {
     LinkOpener* m_opener;
     ErrorReporter* m_errors;
     std::function<directory::StringList()> m_lists;
+    // Where a new version of the program is to be had.
+    QString m_site;
 
     // Speaks what the result panel shows once the text has stopped changing for a moment, so
     // that fast typing is answered once.

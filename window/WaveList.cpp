@@ -9,8 +9,13 @@ WaveList::WaveList(std::unique_ptr<SoundOutput> output, std::vector<Item> items)
     : m_items(std::move(items)), m_output(std::move(output)) {}
 
 WaveList WaveList::fromResources(const QString& list, std::unique_ptr<SoundOutput> output) {
+    return fromManifest(readManifest(readResource(kMediaManifest)), list, std::move(output));
+}
+
+WaveList WaveList::fromManifest(const std::vector<MediaManifestEntry>& manifest,
+                                const QString& list, std::unique_ptr<SoundOutput> output) {
     std::vector<Item> items;
-    for (const MediaManifestEntry& entry : readManifest(readResource(kMediaManifest), list)) {
+    for (const MediaManifestEntry& entry : entriesOf(manifest, list)) {
         items.push_back({QByteArray(), entry.Ident, QStringLiteral(":/") + entry.file});
     }
     return WaveList(std::move(output), std::move(items));

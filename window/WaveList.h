@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "MediaManifest.h"
 #include "SoundOutput.h"
 
 // The built-in sounds, reached by position in stored order, and the one place that plays
@@ -25,6 +26,9 @@ class WaveList {
     // The items of one list of the media manifest, played on the given output. A sound is
     // unpacked the first time it is asked for, not before the window can show.
     static WaveList fromResources(const QString& list, std::unique_ptr<SoundOutput> output);
+    // The same from the manifest's entries, read once for every list.
+    static WaveList fromManifest(const std::vector<MediaManifestEntry>& manifest,
+                                 const QString& list, std::unique_ptr<SoundOutput> output);
 
     int count() const { return int(m_items.size()); }
     // Empty data and Ident 0 for a position outside the list.
