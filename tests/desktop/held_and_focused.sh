@@ -10,45 +10,14 @@ here=$(dirname "$0")
 
 # shellcheck source=tests/desktop/xserver.sh
 . "$here/xserver.sh"
-work=$(mktemp -d)
-cleanup() {
-    stop_started
-    rm -rf "$work"
-}
-trap cleanup EXIT
-# Without -noreset the server resets whenever its last client leaves, and the pointer with it.
-start_xvfb 90 1024x768x24 -noreset
-export DISPLAY=:$n QT_QPA_PLATFORM=xcb
-
-fail() {
-    echo "held_and_focused.sh: $*" >&2
-    exit 1
-}
-
-# Runs a check again until it holds or five seconds pass: a machine under load draws late.
-eventually() {
-    local i
-    for i in $(seq 25); do
-        "$@" && return 0
-        sleep 0.2
-    done
-    return 1
-}
+start_desktop_test held_and_focused.sh 90
 
 screen() { xwd -root -silent >"$work/screen.xwd"; }
 ink() { python3 "$here/screen.py" "$work/screen.xwd" ink "$@"; }
 
 check() {
-    local manager=$1 app window x y size hints
-    # The pointer stays in a corner, away from where the window opens.
-    xdotool mousemove 0 0
-    "$program" >/dev/null 2>&1 &
-    app=$!
-    pids+=("$app")
-    window=$(timeout 20 xdotool search --sync --onlyvisible --class '^sotoskop$' | head -n 1)
-    eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^[XY]=')"
-    x=$X
-    y=$Y
+    local manager=$1 size hints
+    start_program
     sleep 0.3
 
     # The caret blinks: it must show in one of the looks at the empty edit.
@@ -88,8 +57,4 @@ check() {
     wait "$app" 2>/dev/null || true
 }
 
-check "no window manager"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
-check openbox
+check_with_and_without_manager

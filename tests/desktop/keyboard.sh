@@ -11,32 +11,11 @@ here=$(dirname "$0")
 
 # shellcheck source=tests/desktop/xserver.sh
 . "$here/xserver.sh"
-work=$(mktemp -d)
-cleanup() {
-    stop_started
-    rm -rf "$work"
-}
-trap cleanup EXIT
-start_xvfb 100 1024x768x24 -noreset
-export DISPLAY=:$n QT_QPA_PLATFORM=xcb PATH=$work:$PATH
+start_desktop_test keyboard.sh 100
+export PATH=$work:$PATH
 unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID
 printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s/opened"\n' "$work" >"$work/xdg-open"
 chmod +x "$work/xdg-open"
-
-fail() {
-    echo "keyboard.sh: $*" >&2
-    exit 1
-}
-
-# Runs a check again until it holds or 20 seconds pass: a loaded machine draws late.
-eventually() {
-    local i
-    for i in $(seq 100); do
-        "$@" && return 0
-        sleep 0.2
-    done
-    return 1
-}
 
 # The window's pixels, one line of colours per row.
 shot() {
@@ -52,15 +31,8 @@ changed_rows() {
 opened() { [ -f "$work/opened" ] && wc -l <"$work/opened" || echo 0; }
 
 check() {
-    local manager=$1 app x y rows before_links
-    xdotool mousemove 0 0
-    "$program" >/dev/null 2>&1 &
-    app=$!
-    pids+=("$app")
-    window=$(timeout 60 xdotool search --sync --onlyvisible --class '^sotoskop$' | head -n 1)
-    eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^[XY]=')"
-    x=$X
-    y=$Y
+    local manager=$1 rows before_links
+    start_program
     xdotool type --delay 30 9160000000
     answered() {
         xwd -root -silent >"$work/screen.xwd"
@@ -117,8 +89,4 @@ check() {
     rm -f "$work/opened"
 }
 
-check "no window manager"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
-check openbox
+check_with_and_without_manager

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FoundNumbers.h"
+
 namespace {
 
 struct TextCase {
@@ -22,13 +24,7 @@ void PrintTo(const TextCase& c, std::ostream* os) {
 
 std::vector<std::string> allNumbers(std::string_view text) {
     plan::NumberFinder finder;
-    std::vector<plan::NumberFound> found;
-    finder.findAll(text, found);
-    std::vector<std::string> numbers;
-    for (const plan::NumberFound& f : found) {
-        numbers.emplace_back(f.digits());
-    }
-    return numbers;
+    return foundNumbers(finder, text);
 }
 
 class FindsTheNumber : public testing::TestWithParam<TextCase> {};

@@ -4,21 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "Cp1251.h"
+#include "FoundNumbers.h"
 #include "NumberInText.h"
 #include "NumberReader.h"
 #include "NumberTexts.h"
 
 namespace {
-
-std::vector<std::string> numbersIn(plan::NumberFinder& finder, const std::string& text) {
-    std::vector<plan::NumberFound> found;
-    finder.findAll(text, found);
-    std::vector<std::string> numbers;
-    for (const plan::NumberFound& f : found) {
-        numbers.emplace_back(f.digits());
-    }
-    return numbers;
-}
 
 TEST(GeneratedTexts, EveryNumberInEveryStyleAndContextIsFoundAndNothingElse) {
     plan::NumberFinder finder;
@@ -26,7 +17,7 @@ TEST(GeneratedTexts, EveryNumberInEveryStyleAndContextIsFoundAndNothingElse) {
     ASSERT_GT(texts.size(), 5000U);
     int wrong = 0;
     for (const number_texts::Text& t : texts) {
-        const std::vector<std::string> found = numbersIn(finder, t.text);
+        const std::vector<std::string> found = foundNumbers(finder, t.text);
         if (found != t.numbers && ++wrong <= 20) {
             ADD_FAILURE() << t.family << " / " << t.style << ": " << t.text << "\n  found "
                           << testing::PrintToString(found) << "\n  wrote "
@@ -42,7 +33,7 @@ TEST(GeneratedTexts, WhereTheWindowsRuleDisagreesTheRegistrysIsRight) {
     directory::NumberReader window;
     int disagree = 0;
     for (const number_texts::Text& t : number_texts::everyText()) {
-        const std::vector<std::string> found = numbersIn(finder, t.text);
+        const std::vector<std::string> found = foundNumbers(finder, t.text);
         const std::string registry = found.empty() ? "" : found.back();
         const std::string cp1251 = text::cp1251FromUtf8(t.text);
         const directory::NumberReader::Reading reading = window.readPhone(cp1251);

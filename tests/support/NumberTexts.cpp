@@ -18,28 +18,43 @@ constexpr std::array<Number, 9> kFixtures = {{
 }};
 
 // The local number's groups: seven digits as 3-2-2, six as 2-2-2, five as 1-2-2.
-std::array<std::string_view, 3> localGroups(const Number& n) {
-    const std::string_view local = n.national.substr(static_cast<std::size_t>(n.codeLength));
+std::vector<std::string_view> localGroups(std::string_view local) {
     const std::size_t first = local.size() - 4;
     return {local.substr(0, first), local.substr(first, 2), local.substr(first + 2)};
 }
 
 // The local number in two: 3-4, 3-3 or 2-3.
-std::array<std::string_view, 2> localHalves(const Number& n) {
-    const std::string_view local = n.national.substr(static_cast<std::size_t>(n.codeLength));
-    const std::size_t first = local.size() == 7 ? 3 : local.size() == 6 ? 3 : 2;
+std::vector<std::string_view> localHalves(std::string_view local) {
+    const std::size_t first = local.size() >= 6 ? 3 : 2;
     return {local.substr(0, first), local.substr(first)};
 }
 
-void join(std::string& out, std::string_view prefix, std::string_view sep, const Number& n) {
-    const auto g = localGroups(n);
-    out += prefix;
-    out += n.national.substr(0, static_cast<std::size_t>(n.codeLength));
-    for (const std::string_view part : g) {
-        out += sep;
-        out += part;
-    }
-}
+// A way of writing a number: the prefix, the code, what follows the code, then the local
+// number's parts with a separator between them.
+struct Style {
+    std::string_view name;
+    std::string_view prefix;
+    std::string_view afterCode;
+    std::string_view separator;
+    bool inHalves = false;
+};
+
+constexpr Style kStyles[] = {
+    {"8 (code) local-in-groups", "8 (", ") ", "-"},
+    {"+7 in groups", "+7 ", " ", " "},
+    {"8-hyphens", "8-", "-", "-"},
+    {"8.dots", "8.", ".", "."},
+    {"no-break spaces", "+7\u00A0", "\u00A0", "\u00A0"},
+    {"en dashes", "+7\u2013", "\u2013", "\u2013"},
+    {"run together", "8", "", ""},
+    {"bare ten digits", "", "", ""},
+    {"+7 run together", "+7", "", ""},
+    {"8 (code) local", "8 (", ") ", ""},
+    {"+7 (code) local in two", "+7 (", ") ", "-", true},
+    {"8 glued to the code", "8", " ", "-"},
+    {"(code) without prefix", "(", ") ", "-"},
+    {"tabs", "+7\t", "\t", "\t"},
+};
 
 struct Context {
     std::string_view family;
@@ -104,8 +119,6 @@ constexpr Context kContexts[] = {
     {"web page", "<td>{0}</td>"},
 };
 
-constexpr std::size_t kStyles = 14;
-
 }  // namespace
 
 std::span<const Number> fixtureNumbers() {
@@ -113,7 +126,7 @@ std::span<const Number> fixtureNumbers() {
 }
 
 std::size_t styleCount() {
-    return kStyles;
+    return std::size(kStyles);
 }
 
 std::size_t contextCount() {
@@ -121,86 +134,19 @@ std::size_t contextCount() {
 }
 
 std::string_view writeNumber(const Number& n, std::size_t style, std::string& out) {
+    const Style& st = kStyles[style % std::size(kStyles)];
     const std::string_view code = n.national.substr(0, static_cast<std::size_t>(n.codeLength));
     const std::string_view local = n.national.substr(code.size());
-    const auto g = localGroups(n);
-    switch (style % kStyles) {
-        case 0:
-            out += "8 (";
-            out += code;
-            out += ") ";
-            out += g[0];
-            out += "-";
-            out += g[1];
-            out += "-";
-            out += g[2];
-            return "8 (code) local-in-groups";
-        case 1:
-            join(out, "+7 ", " ", n);
-            return "+7 in groups";
-        case 2:
-            join(out, "8-", "-", n);
-            return "8-hyphens";
-        case 3:
-            join(out, "8.", ".", n);
-            return "8.dots";
-        case 4:
-            join(out, "+7\u00A0", "\u00A0", n);
-            return "no-break spaces";
-        case 5:
-            join(out, "+7\u2013", "\u2013", n);
-            return "en dashes";
-        case 6:
-            out += "8";
-            out += n.national;
-            return "run together";
-        case 7:
-            out += n.national;
-            return "bare ten digits";
-        case 8:
-            out += "+7";
-            out += n.national;
-            return "+7 run together";
-        case 9:
-            out += "8 (";
-            out += code;
-            out += ") ";
-            out += local;
-            return "8 (code) local";
-        case 10: {
-            const auto h = localHalves(n);
-            out += "+7 (";
-            out += code;
-            out += ") ";
-            out += h[0];
-            out += "-";
-            out += h[1];
-            return "+7 (code) local in two";
-        }
-        case 11:
-            out += "8";
-            out += code;
-            out += " ";
-            out += g[0];
-            out += "-";
-            out += g[1];
-            out += "-";
-            out += g[2];
-            return "8 glued to the code";
-        case 12:
-            out += "(";
-            out += code;
-            out += ") ";
-            out += g[0];
-            out += "-";
-            out += g[1];
-            out += "-";
-            out += g[2];
-            return "(code) without prefix";
-        default:
-            join(out, "+7\t", "\t", n);
-            return "tabs";
+    out += st.prefix;
+    out += code;
+    out += st.afterCode;
+    const std::vector<std::string_view> parts =
+        st.inHalves ? localHalves(local) : localGroups(local);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        out += i == 0 ? std::string_view() : st.separator;
+        out += parts[i];
     }
+    return st.name;
 }
 
 Text makeText(std::span<const Number> numbers, std::size_t style, std::size_t context) {
@@ -232,7 +178,7 @@ std::vector<Text> everyText() {
         // The other numbers of a text are the next fixtures, so that every code meets others.
         const std::array<Number, 3> numbers = {kFixtures[f], kFixtures[(f + 1) % n],
                                                kFixtures[(f + 4) % n]};
-        for (std::size_t s = 0; s < kStyles; ++s) {
+        for (std::size_t s = 0; s < std::size(kStyles); ++s) {
             for (std::size_t c = 0; c < std::size(kContexts); ++c) {
                 texts.push_back(makeText(numbers, s, c));
             }
@@ -274,7 +220,7 @@ Text Drawn::next() {
         }
         numbers[k] = {national, code.codeLength};
     }
-    return makeText(numbers, draw() % kStyles, draw() % std::size(kContexts));
+    return makeText(numbers, draw() % std::size(kStyles), draw() % std::size(kContexts));
 }
 
 }  // namespace number_texts
