@@ -15,7 +15,7 @@ const kChromium = '/usr/bin/chromium';
 // A fresh, loaded machine may take this long for what is usually instant.
 const kPatience = 60_000;
 
-const [program, workDir] = process.argv.slice(2);
+const [program, workDir] = process.argv.slice(2).map((arg) => path.resolve(arg));
 if (!program || !workDir) {
     console.error('usage: PageTest.mjs PROGRAM WORKDIR');
     process.exit(2);
@@ -59,6 +59,7 @@ function startService() {
                         { stdio: ['ignore', 'ignore', 'pipe'] });
     return new Promise((resolve, reject) => {
         let said = '';
+        child.said = () => said;
         const timer = setTimeout(() => reject(new Error('the service did not listen: ' + said)),
                                  kPatience);
         child.stderr.on('data', (data) => {
@@ -69,7 +70,7 @@ function startService() {
                 resolve({ child, base: `http://127.0.0.1:${listening[1]}/` });
             }
         });
-        child.on('exit', (code) => reject(new Error(`the service ended (${code}): ${said}`)));
+        child.once('exit', (code) => reject(new Error(`the service ended (${code}): ${said}`)));
     });
 }
 
@@ -412,7 +413,14 @@ try {
     });
 } finally {
     await browser.close();
+    // A clean stop: under the sanitizers, a fault found at the end shows as another status.
+    const stopped = new Promise((resolve) => service.once('exit', (code) => resolve(code)));
     service.kill('SIGTERM');
+    const status = await stopped;
+    if (status !== 0) {
+        failures.push('the service stopped with ' + status);
+        console.log(`FAILED: the service stopped with ${status}:\n${service.said()}`);
+    }
 }
 if (failures.length > 0) {
     console.log(`${failures.length} failed: ${failures.join('; ')}`);
