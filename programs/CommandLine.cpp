@@ -7,6 +7,7 @@
 const std::string_view kUsage =
     "Usage: sotoskop-lookup [OPTION]... [TEXT]...\n"
     "  or:  sotoskop-lookup --serve [ADDRESS:]PORT [--registry FILE]... [OPTION]...\n"
+    "  or:  sotoskop-lookup --update DIR [OPTION]...\n"
     "Look Russian numbers up: mobile ones in the built-in directory, any in the official\n"
     "registry.\n"
     "\n"
@@ -31,6 +32,8 @@ const std::string_view kUsage =
     "since. Rows that cannot be read are named on standard error and skipped.\n"
     "\n"
     "  --registry FILE  answer from this registry file (may be given more than once)\n"
+    "  --registry-dir DIR  answer from the set of registry files that --update keeps in\n"
+    "                   DIR (its 'current' set)\n"
     "  --all            with --registry: an answer for every number of each text, in\n"
     "                   order (one NoNumber for a text with none), each with the line\n"
     "                   its text came from as one column more, 'line' (1-based)\n"
@@ -50,7 +53,9 @@ const std::string_view kUsage =
     "                           IPv6; port 0 takes a free one)\n"
     "  --max-body BYTES         refuse larger request bodies (default 64M; K, M, G)\n"
     "  --max-connections N      refuse connections beyond N open ones (default 4096)\n"
-    "  --timeout SECONDS        close a connection that stalls this long (default 10)\n"
+    "  --timeout SECONDS        close a connection that stalls this long (default 10);\n"
+    "                           with --update, give up on a server silent this long\n"
+    "                           (30 seconds unless given)\n"
     "  --threads N              answer on N threads (default: one per core)\n"
     "  --allow-origin ORIGIN    allow browsers on this origin to call (CORS; default none)\n"
     "  --stop-timeout SECONDS   after SIGTERM, close the connections of requests still\n"
@@ -59,6 +64,19 @@ const std::string_view kUsage =
     "  --accept-shrink          take a reload that leaves fewer than half of the rows\n"
     "                           (refused by default)\n"
     "  --no-page                serve no page at /\n"
+    "With --serve --registry-dir DIR, a new set put in use in DIR is loaded by itself.\n"
+    "\n"
+    "With --update, the regulator's four files are fetched over HTTPS into a new set in\n"
+    "DIR, each read as a registry before it is used, and the set is put in use at once\n"
+    "(DIR/current; the one before stays as DIR/previous). Unchanged files are not fetched\n"
+    "again. Exit status: 0 updated, 3 nothing new, 1 failed (the set in use unchanged).\n"
+    "  --update DIR             keep the set of registry files in DIR up to date\n"
+    "  --from URL               fetch from this HTTPS base, not the regulator's site\n"
+    "  --changes FILE           write the blocks added, removed or given to another\n"
+    "                           operator as CSV (code, from, to, old and new operator,\n"
+    "                           region)\n"
+    "  --force                  take a file with under half the rows of the one in use\n"
+    "  --ca-file FILE           trust the certificates in FILE, not the system's\n"
     "\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n"
@@ -90,6 +108,12 @@ enum Option {
     kAll,
     kStopTimeout,
     kAcceptShrink,
+    kRegistryDir,
+    kUpdate,
+    kFrom,
+    kChanges,
+    kForce,
+    kCaFile,
 };
 
 constexpr option kOptions[] = {
@@ -107,6 +131,12 @@ constexpr option kOptions[] = {
     {"all", no_argument, nullptr, kAll},
     {"stop-timeout", required_argument, nullptr, kStopTimeout},
     {"accept-shrink", no_argument, nullptr, kAcceptShrink},
+    {"registry-dir", required_argument, nullptr, kRegistryDir},
+    {"update", required_argument, nullptr, kUpdate},
+    {"from", required_argument, nullptr, kFrom},
+    {"changes", required_argument, nullptr, kChanges},
+    {"force", no_argument, nullptr, kForce},
+    {"ca-file", required_argument, nullptr, kCaFile},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -118,10 +148,16 @@ struct Options {
     std::vector<std::string> registryFiles;
     std::optional<Format> format;
     std::optional<service::ListenAddress> serve;
+    std::string registryDir;
     bool all = false;
     service::ServerOptions server;
     // Options that only the service takes.
     bool serviceOption = false;
+    std::optional<std::string> update;
+    update::UpdateOptions updating;
+    // Options that only an update takes.
+    bool updateOption = false;
+    bool timeoutGiven = false;
 };
 
 Status badValue(std::string_view option) {
@@ -142,6 +178,39 @@ Status take(int option, Options& options) {
         case kAll:
             options.all = true;
             return {};
+        case kRegistryDir:
+            if (*optarg == '\0') {
+                return badValue("registry-dir");
+            }
+            options.registryDir = optarg;
+            return {};
+        case kUpdate:
+            if (*optarg == '\0') {
+                return badValue("update");
+            }
+            options.update = optarg;
+            return {};
+        case kFrom:
+            options.updateOption = true;
+            options.updating.from = optarg;
+            // Plain HTTP would let anyone on the way hand us a registry of their own.
+            if (!options.updating.from.starts_with("https://")) {
+                return Status::error("--from takes an https:// address, not '" +
+                                     std::string(optarg) + "'");
+            }
+            return {};
+        case kChanges:
+            options.updateOption = true;
+            options.updating.changesFile = optarg;
+            return {};
+        case kForce:
+            options.updateOption = true;
+            options.updating.force = true;
+            return {};
+        case kCaFile:
+            options.updateOption = true;
+            options.updating.caFile = optarg;
+            return {};
         case kServe:
             if (const Result<service::ListenAddress> listen = service::readListenAddress(optarg)) {
                 options.serve = *listen;
@@ -151,8 +220,17 @@ Status take(int option, Options& options) {
         default:
             break;
     }
-    options.serviceOption = true;
     service::ServerOptions& server = options.server;
+    if (option == kTimeout) {
+        if (const Result<std::uint64_t> n = service::readCount(optarg, 1, kLongestTimeout)) {
+            server.timeout = std::chrono::seconds(*n);
+            options.updating.stall = server.timeout;
+            options.timeoutGiven = true;
+            return {};
+        }
+        return badValue("timeout");
+    }
+    options.serviceOption = true;
     switch (option) {
         case kMaxBody:
             if (const Result<std::uint64_t> size = service::readByteSize(optarg)) {
@@ -166,12 +244,6 @@ Status take(int option, Options& options) {
                 return {};
             }
             return badValue("max-connections");
-        case kTimeout:
-            if (const Result<std::uint64_t> n = service::readCount(optarg, 1, kLongestTimeout)) {
-                server.timeout = std::chrono::seconds(*n);
-                return {};
-            }
-            return badValue("timeout");
         case kThreads:
             if (const Result<std::uint64_t> n = service::readCount(optarg, 1, kMostThreads)) {
                 server.threads = static_cast<unsigned>(*n);
@@ -231,6 +303,24 @@ Result<Command> readCommandLine(int argc, char* const* argv) {
         }
     }
     std::vector<std::string> texts(argv + optind, argv + argc);
+    if (!options.registryDir.empty() && !options.registryFiles.empty()) {
+        return Status::error("--registry-dir and --registry: give one or the other");
+    }
+    if (options.update) {
+        if (options.serve || !texts.empty() || options.format || options.all ||
+            !options.registryFiles.empty() || !options.registryDir.empty()) {
+            return Status::error("--update takes no texts and no option to look up or serve");
+        }
+        if (options.serviceOption) {
+            return Status::error("--update takes --timeout, but no other option of --serve");
+        }
+        UpdateCommand command{std::move(options.updating)};
+        command.options.dir = *options.update;
+        return Command(std::move(command));
+    }
+    if (options.updateOption) {
+        return Status::error("--from, --changes, --force and --ca-file go with --update");
+    }
     if (options.serve) {
         if (options.format) {
             return Status::error("--format has no effect with --serve: the Accept header chooses");
@@ -244,18 +334,22 @@ Result<Command> readCommandLine(int argc, char* const* argv) {
         ServeCommand serve{std::move(options.server)};
         serve.options.listen = *options.serve;
         serve.options.registryFiles = std::move(options.registryFiles);
+        serve.options.registryDir = std::move(options.registryDir);
         return Command(std::move(serve));
+    }
+    if (options.timeoutGiven && !options.serviceOption) {
+        return Status::error("--timeout goes with --serve or --update");
     }
     if (options.serviceOption) {
         return Status::error(
             "--max-body, --max-connections, --timeout, --threads, --allow-origin, "
             "--stop-timeout, --accept-shrink and --no-page go with --serve");
     }
-    if (options.all && options.registryFiles.empty()) {
+    if (options.all && options.registryFiles.empty() && options.registryDir.empty()) {
         return Status::error(
             "--all needs --registry: the built-in directory reads one number a text");
     }
-    return Command(LookupCommand{std::move(options.registryFiles),
+    return Command(LookupCommand{std::move(options.registryFiles), std::move(options.registryDir),
                                  options.format.value_or(Format::Tsv), std::move(texts),
                                  options.all});
 }

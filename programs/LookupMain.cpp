@@ -17,20 +17,37 @@
 #include "LinePump.h"
 #include "Log.h"
 #include "RegistryAnswers.h"
+#include "RegistryDir.h"
 #include "RegistryFiles.h"
 #include "Server.h"
 #include "Source.h"
 #include "Tables.h"
+#include "Update.h"
 
 // sotoskop-lookup: the answers of the window's directory, or of the official registry, for
 // scripts and for other programs over HTTP. Exit status: 0 when all went well, 1 when the
 // answers could not all be written or the service could not listen, 2 for a command line it
-// cannot follow or files it cannot use.
+// cannot follow or files it cannot use; --update answers 0 for a new set, 3 for nothing new and
+// 1 for a failure.
 
 namespace {
 
 constexpr int kFailed = 1;
 constexpr int kUsageOrFiles = 2;
+constexpr int kNothingNew = 3;
+
+// The files a command names, or those of its folder's set in use.
+Result<std::vector<std::string>> registryFiles(const std::vector<std::string>& files,
+                                               const std::string& dir, const Log& log) {
+    if (dir.empty()) {
+        return files;
+    }
+    Result<std::vector<std::string>> set = registry::currentSetFiles(dir);
+    if (!set) {
+        log.say(set.status().message());
+    }
+    return set;
+}
 
 std::shared_ptr<const AnswerSource> builtInAnswers() {
     return std::make_shared<const DirectoryAnswers>(
@@ -58,10 +75,15 @@ void keepUntilExit(std::shared_ptr<const AnswerSource> source) {
 
 int lookUp(const LookupCommand& command, const Log& log) {
     std::shared_ptr<const AnswerSource> source;
-    if (command.registryFiles.empty()) {
+    const Result<std::vector<std::string>> files =
+        registryFiles(command.registryFiles, command.registryDir, log);
+    if (!files) {
+        return kUsageOrFiles;
+    }
+    if (files->empty()) {
         source = builtInAnswers();
     } else {
-        Result<LoadedRegistry> loaded = loadRegistry(command.registryFiles, log);
+        Result<LoadedRegistry> loaded = loadRegistry(*files, log);
         if (!loaded) {
             return kUsageOrFiles;
         }
@@ -130,9 +152,13 @@ Result<std::shared_ptr<const service::Source>> loadFirst(const std::vector<std::
 int serve(const ServeCommand& command, const Log& log) {
     fillStandardDescriptors();
     service::holdSignals();
-    const std::vector<std::string>& files = command.options.registryFiles;
+    const Result<std::vector<std::string>> files =
+        registryFiles(command.options.registryFiles, command.options.registryDir, log);
+    if (!files) {
+        return kUsageOrFiles;
+    }
     Result<std::shared_ptr<const service::Source>> source =
-        files.empty() ? service::Source::builtIn(builtInAnswers()) : loadFirst(files, log);
+        files->empty() ? service::Source::builtIn(builtInAnswers()) : loadFirst(*files, log);
     if (!source) {
         return kUsageOrFiles;
     }
@@ -141,6 +167,21 @@ int serve(const ServeCommand& command, const Log& log) {
         return kFailed;
     }
     return 0;
+}
+
+int updateSet(const UpdateCommand& command, const Log& log) {
+    update::UpdateOptions options = command.options;
+    options.userAgent = "sotoskop-lookup/" + versionLine().substr(versionLine().rfind(' ') + 1);
+    options.terminal = isatty(STDERR_FILENO) == 1;
+    switch (update::runUpdate(options, log)) {
+        case update::UpdateOutcome::Updated:
+            return 0;
+        case update::UpdateOutcome::NothingNew:
+            return kNothingNew;
+        case update::UpdateOutcome::Failed:
+            break;
+    }
+    return kFailed;
 }
 
 }  // namespace
@@ -167,6 +208,9 @@ int main(int argc, char** argv) {
     }
     if (const auto* serveCommand = std::get_if<ServeCommand>(&*command)) {
         return serve(*serveCommand, log);
+    }
+    if (const auto* updateCommand = std::get_if<UpdateCommand>(&*command)) {
+        return updateSet(*updateCommand, log);
     }
     return lookUp(std::get<LookupCommand>(*command), log);
 }

@@ -17,8 +17,10 @@ struct ListenAddress {
 
 struct ServerOptions {
     ListenAddress listen;
-    // Empty: the built-in directory answers.
+    // Both empty: the built-in directory answers.
     std::vector<std::string> registryFiles;
+    // The files of this folder's set in use, read again whenever its `current` link changes.
+    std::string registryDir;
     std::uint64_t maxBody = std::uint64_t{64} << 20;
     std::size_t maxConnections = 4096;
     std::chrono::seconds timeout{10};

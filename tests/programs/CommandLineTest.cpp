@@ -58,9 +58,27 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--serve", "0", "9001234567"},
                     "--serve takes no texts: they come in requests"},
         RefusedCase{"ServiceOptionAlone",
-                    {"--timeout", "5", "9001234567"},
+                    {"--threads", "5", "9001234567"},
                     "--max-body, --max-connections, --timeout, --threads, --allow-origin, "
-                    "--stop-timeout, --accept-shrink and --no-page go with --serve"}),
+                    "--stop-timeout, --accept-shrink and --no-page go with --serve"},
+        RefusedCase{"TimeoutAlone",
+                    {"--timeout", "5", "9001234567"},
+                    "--timeout goes with --serve or --update"},
+        RefusedCase{"PlainHttpMirror",
+                    {"--update", "sets", "--from", "http://mirror.example/"},
+                    "--from takes an https:// address, not 'http://mirror.example/'"},
+        RefusedCase{"UpdateWithTexts",
+                    {"--update", "sets", "9001234567"},
+                    "--update takes no texts and no option to look up or serve"},
+        RefusedCase{"UpdateWithServiceOption",
+                    {"--update", "sets", "--threads", "2"},
+                    "--update takes --timeout, but no other option of --serve"},
+        RefusedCase{"UpdateOptionAlone",
+                    {"--force", "9001234567"},
+                    "--from, --changes, --force and --ca-file go with --update"},
+        RefusedCase{"DirAndFiles",
+                    {"--registry-dir", "sets", "--registry", "DEF-9xx.csv"},
+                    "--registry-dir and --registry: give one or the other"}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 
 TEST(CommandLine, LooksUpTextsOrStandardInput) {
@@ -105,6 +123,25 @@ TEST(CommandLine, ServesWithItsOptions) {
     EXPECT_EQ(defaults.maxConnections, 4096u);
     EXPECT_EQ(defaults.timeout, std::chrono::seconds(10));
     EXPECT_TRUE(defaults.page);
+}
+
+TEST(CommandLine, UpdatesWithItsOptions) {
+    const Result<Command> command =
+        read({"--update", "sets", "--from", "https://mirror.example/", "--changes", "c.csv",
+              "--force", "--ca-file", "ca.pem", "--timeout", "5"});
+    ASSERT_TRUE(command.ok()) << command.status().message();
+    const update::UpdateOptions& options = std::get<UpdateCommand>(*command).options;
+    EXPECT_EQ(options.dir, "sets");
+    EXPECT_EQ(options.from, "https://mirror.example/");
+    EXPECT_EQ(options.changesFile, "c.csv");
+    EXPECT_TRUE(options.force);
+    EXPECT_EQ(options.caFile, "ca.pem");
+    EXPECT_EQ(options.stall, std::chrono::seconds(5));
+
+    const Result<Command> plain = read({"--update", "sets"});
+    ASSERT_TRUE(plain.ok());
+    EXPECT_EQ(std::get<UpdateCommand>(*plain).options.from, update::kRegulatorSite);
+    EXPECT_EQ(std::get<UpdateCommand>(*plain).options.stall, std::chrono::seconds(30));
 }
 
 TEST(CommandLine, HelpAndVersionStopAtTheirPlace) {

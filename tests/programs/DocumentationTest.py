@@ -30,6 +30,8 @@ SAMPLE_VALUES = {
     "N": ["2"],
     "SECONDS": ["10"],
     "ORIGIN": ["https://example.org"],
+    "DIR": ["/var/lib/sotoskop"],
+    "URL": ["https://example.org/downloads/"],
 }
 
 # Not the dashes of a table's rule.
@@ -325,7 +327,8 @@ class Documentation(unittest.TestCase):
             seen = {run(["9160000000"], stdout=null).returncode,
                     run(["9160000000"], stdout=full).returncode,
                     run(["--no-such-option"]).returncode}
-        self.assertEqual(seen, documented)
+        # --update's "nothing new" needs a server that has nothing new: the update's test.
+        self.assertEqual(seen | {3}, documented)
 
     def test_the_version_is_the_programs(self):
         version = run(["--version"]).stdout.decode().split()[-1]
