@@ -25,6 +25,8 @@
 #include "ConnectionPlaces.h"
 #include "CurrentSource.h"
 #include "Notify.h"
+#include "RegistryDir.h"
+#include "SetWatch.h"
 #include "Worker.h"
 
 namespace service {
@@ -37,6 +39,14 @@ using error_code = boost::system::error_code;
 
 // How long a stopped service waits for a reload under way before it ends without it.
 constexpr std::chrono::seconds kReloadGrace{2};
+
+// The files a reload reads: those named, or those of the folder's set in use now.
+Result<std::vector<std::string>> filesToRead(const ServerOptions& options) {
+    if (options.registryDir.empty()) {
+        return options.registryFiles;
+    }
+    return registry::currentSetFiles(options.registryDir);
+}
 
 sigset_t stopAndReload() {
     sigset_t signals;
@@ -77,6 +87,7 @@ class Server {
     tcp::acceptor m_acceptor;
     asio::signal_set m_signals;
     asio::steady_timer m_acceptRetry;
+    SetWatch m_setWatch;
     // Reloads run here, one after another, away from the threads that answer.
     asio::io_context m_loader{1};
     WorkGuard m_loaderRunning;
@@ -107,6 +118,7 @@ Server::Server(const ServerOptions& options, std::shared_ptr<const Source> sourc
                      ->context),
       m_signals(m_workers.front()->context, SIGINT, SIGTERM, SIGHUP),
       m_acceptRetry(m_workers.front()->context),
+      m_setWatch(m_workers.front()->context, options.registryDir, [this] { reload(); }),
       m_loaderRunning(m_loader.get_executor()) {
     const unsigned threads =
         options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
@@ -154,6 +166,9 @@ Status Server::listen() {
         text << files << (files == 1 ? " registry file" : " registry files");
     }
     m_log.say(text.str());
+    if (!m_options.registryDir.empty()) {
+        return m_setWatch.start();
+    }
     return {};
 }
 
@@ -216,6 +231,7 @@ void Server::stop() {
     m_cutter = std::thread([this] { cutWhenDue(); });
     m_acceptor.close(ignored);
     m_acceptRetry.cancel();
+    m_setWatch.stop();
     for (const auto& worker : m_workers) {
         asio::post(worker->context, [w = worker.get()] {
             // A connection that closes leaves the list only when its last handler has run.
@@ -244,7 +260,7 @@ void Server::cutWhenDue() {
 }
 
 void Server::reload() {
-    if (m_options.registryFiles.empty()) {
+    if (m_options.registryFiles.empty() && m_options.registryDir.empty()) {
         m_log.say("nothing to reload: the built-in directory answers");
         return;
     }
@@ -255,8 +271,13 @@ void Server::reload() {
         m_reloadQueued = false;
         notifyServiceManager("RELOADING=1");
         // A pipe put in place of a file would hold the reload until a writer comes.
+        const Result<std::vector<std::string>> files = filesToRead(m_options);
+        if (!files) {
+            m_log.say(files.status().message());
+        }
         Result<std::shared_ptr<const Source>> fresh =
-            Source::fromFiles(m_options.registryFiles, m_log, registry::Streams::Refuse);
+            files ? Source::fromFiles(*files, m_log, registry::Streams::Refuse)
+                  : Result<std::shared_ptr<const Source>>(files.status());
         const std::shared_ptr<const Source> current = m_source.get();
         if (fresh && 2 * (*fresh)->rows() < current->rows() && !m_options.acceptShrink) {
             // A file cut short or emptied by mistake must not take the answers with it.

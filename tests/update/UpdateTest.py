@@ -11,7 +11,9 @@ mounted.
 """
 
 import csv
+import http.client
 import http.server
+import json
 import io
 import os
 import random
@@ -433,6 +435,60 @@ class TestUpdate(UpdateCase):
         self.assertIn("no set of registry files yet", none.stderr)
 
 
+class TestServiceFollows(UpdateCase):
+    def test_sets_swap_under_load(self):
+        if not shutil.which("wrk"):
+            raise unittest.SkipTest("wrk is not installed")
+        self.assertEqual(self.update().returncode, UPDATED)
+        service = subprocess.Popen([PROGRAM, "--serve", "127.0.0.1:0", "--registry-dir", self.dir],
+                                   stderr=subprocess.PIPE, text=True)
+        try:
+            port = None
+            deadline = time.monotonic() + WAIT
+            while port is None and time.monotonic() < deadline:
+                line = service.stderr.readline()
+                found = re.search(r"listening on 127\.0\.0\.1:(\d+),", line)
+                port = found and int(found.group(1))
+            self.assertIsNotNone(port, "the service did not start")
+            threading.Thread(target=lambda: [None for _ in service.stderr], daemon=True).start()
+
+            def health():
+                connection = http.client.HTTPConnection("127.0.0.1", port, timeout=WAIT)
+                try:
+                    connection.request("GET", "/health")
+                    return json.loads(connection.getresponse().read())
+                finally:
+                    connection.close()
+
+            load = subprocess.Popen(
+                ["wrk", "-t1", "-c8", "-d20s", "--timeout", "20s",
+                 f"http://127.0.0.1:{port}/lookup?number=%2B7+495+123-45-67"],
+                stdout=subprocess.PIPE, text=True)
+            sets = [second_set(), first_set()]
+            for round in range(6):
+                self.site.publish(sets[round % 2])
+                result = self.update()
+                self.assertEqual(result.returncode, UPDATED, result.stderr)
+                folder, _ = self.current()
+                deadline = time.monotonic() + WAIT
+                while time.monotonic() < deadline:
+                    paths = [f["path"] for f in health()["files"]]
+                    if all(p.startswith(folder + "/") for p in paths):
+                        break
+                    time.sleep(0.05)
+                self.assertEqual(sorted(os.path.basename(p) for p in paths), NAMES, round)
+                self.assertTrue(all(p.startswith(folder + "/") for p in paths),
+                                f"round {round}: /health names {paths}, not {folder}")
+            report, _ = load.communicate(timeout=WAIT * 2)
+            self.assertRegex(report, r"\d+ requests in")
+            self.assertNotIn("Non-2xx", report, report)
+            self.assertNotIn("Socket errors", report, report)
+        finally:
+            service.send_signal(signal.SIGTERM)
+            service.wait(WAIT)
+            service.stderr.close()
+
+
 class TestDiskFull(UpdateCase):
     def test_disk_full_mid_write(self):
         mount = tempfile.mkdtemp(dir=Fixture.folder)
@@ -466,7 +522,7 @@ if __name__ == "__main__":
         sys.argv.remove("--disk-full")
         sys.argv.append("TestDiskFull")
     else:
-        sys.argv.append("TestUpdate")
+        sys.argv += ["TestUpdate", "TestServiceFollows"]
     result = unittest.main(exit=False, verbosity=2).result
     if not result.wasSuccessful():
         sys.exit(1)
