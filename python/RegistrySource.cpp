@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Log.h"
+#include "RegistryDir.h"
 
 namespace py = pybind11;
 
@@ -105,6 +106,20 @@ std::unique_ptr<RegistrySource> RegistrySource::made(Result<LoadedRegistry> load
         new RegistrySource(std::move(*loaded), std::move(contents)));
 }
 
+std::unique_ptr<RegistrySource> RegistrySource::fromDir(py::handle dir) {
+    const Result<std::vector<std::string>> files = registry::currentSetFiles(fileSystemPath(dir));
+    if (!files) {
+        PyErr_SetObject(moduleAttribute("RegistryError").ptr(),
+                        fileSystemText(files.status().message()).ptr());
+        throw py::error_already_set();
+    }
+    py::list paths;
+    for (const std::string& file : *files) {
+        paths.append(py::bytes(file));
+    }
+    return load(paths);
+}
+
 py::tuple RegistrySource::state() const {
     py::list files;
     for (const registry::FileContents& file : m_contents) {
@@ -181,6 +196,9 @@ void RegistrySource::bind(py::module_& module) {
         "cannot be used raises RegistryError. Pickled, it carries the files' bytes as they "
         "were read, so it answers from the same rows wherever it is unpickled.")
         .def(py::init(&RegistrySource::load), py::arg("paths"))
+        .def_static("from_dir", &RegistrySource::fromDir, py::arg("dir"),
+                    "The registry files of the set in use in dir, which sotoskop-lookup "
+                    "--update keeps (the folder dir/current names, resolved once).")
         .def(py::pickle([](const RegistrySource& source) { return source.state(); },
                         [](const py::tuple& state) { return RegistrySource::fromState(state); }))
         .def("lookup_all", &Source::lookupAll, py::arg("text"),

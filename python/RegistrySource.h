@@ -16,6 +16,8 @@ class RegistrySource : public Source {
     // Reads the files: each row skipped becomes a RegistryWarning, a file that cannot be used
     // a RegistryError.
     static std::unique_ptr<RegistrySource> load(pybind11::handle paths);
+    // The files of the set in use in a folder that --update keeps.
+    static std::unique_ptr<RegistrySource> fromDir(pybind11::handle dir);
 
     // The class sotoskop.Registry, added to `module` after Source and the exceptions.
     static void bind(pybind11::module_& module);

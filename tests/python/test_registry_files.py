@@ -89,6 +89,23 @@ def test_a_path_may_be_os_pathlike_bytes_or_a_list_of_them():
         sotoskop.Registry([])
 
 
+def test_from_dir_reads_the_set_in_use_as_the_tool_does(tool, tmp_path):
+    # Laid out as --update leaves a folder: two sets, the links naming them.
+    for name, fixture in [("set-1", "def-9xx-2012.csv"), ("set-2", "def-9xx-2026.csv")]:
+        (tmp_path / name).mkdir()
+        (tmp_path / name / "DEF-9xx.csv").write_bytes((FIXTURES / fixture).read_bytes())
+    (tmp_path / "previous").symlink_to("set-1")
+    (tmp_path / "current").symlink_to("set-2")
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", sotoskop.RegistryWarning)
+        registry = sotoskop.Registry.from_dir(tmp_path)
+    assert [f["path"] for f in registry.files] == [str(tmp_path / "set-2" / "DEF-9xx.csv")]
+    _, out, _ = run_tool(tool, ["--registry-dir", str(tmp_path), "9161234567"])
+    assert registry.lookup("9161234567").operator == out.split(b"\t")[2].decode()
+    with pytest.raises(sotoskop.RegistryError, match="no set of registry files yet"):
+        sotoskop.Registry.from_dir(tmp_path / "set-1")
+
+
 def test_warnings_as_errors_stop_the_loading():
     with warnings.catch_warnings():
         warnings.simplefilter("error", sotoskop.RegistryWarning)
