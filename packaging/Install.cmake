@@ -60,12 +60,18 @@ install(FILES ${sotoskop_changelog} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME sotoskop)
 
-# The lookup service's systemd unit, installed but not enabled: no maintainer script starts it.
+# The lookup service's and the update's systemd units, installed but not enabled: no maintainer
+# script starts them.
 # Under the prefix, so that a build of your own in /usr/local gets a unit systemd reads there
 # (/usr/local/lib/systemd/system) running that build's program.
 set(SOTOSKOP_SYSTEMD_UNIT_DIR lib/systemd/system CACHE STRING
     "Where the systemd unit goes, relative to the install prefix")
-configure_file(${CMAKE_CURRENT_LIST_DIR}/sotoskop-lookup.service.in
-    ${CMAKE_CURRENT_BINARY_DIR}/packaging/sotoskop-lookup.service @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/sotoskop-lookup.service
+foreach(unit sotoskop-lookup sotoskop-update)
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/${unit}.service.in
+        ${CMAKE_CURRENT_BINARY_DIR}/packaging/${unit}.service @ONLY)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/packaging/${unit}.service
+        DESTINATION ${SOTOSKOP_SYSTEMD_UNIT_DIR})
+endforeach()
+# The update's daily timer, installed but not enabled either.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/sotoskop-update.timer
     DESTINATION ${SOTOSKOP_SYSTEMD_UNIT_DIR})
