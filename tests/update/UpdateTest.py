@@ -278,6 +278,9 @@ class TestUpdate(UpdateCase):
         first_folder, files = self.current()
         self.assertEqual(files, first_set())
         self.assertIn("DEF-9xx.csv: 3000 rows, new", first.stderr)
+        # Not a terminal: one plain line a file, no bar.
+        self.assertRegex(first.stderr, r"(?m)^DEF-9xx.csv: fetched 0\.\d MB in \d+\.\d s$")
+        self.assertNotIn("\r", first.stderr)
         self.assertFalse(os.path.lexists(os.path.join(self.dir, "previous")))
         agent = self.site.requests[0][1].get("User-Agent", "")
         self.assertRegex(agent, r"^sotoskop-lookup/\d+\.\d+")
@@ -375,6 +378,30 @@ class TestUpdate(UpdateCase):
                                capture_output=True, text=True)
         self.assertEqual(plain.returncode, 2)
         self.assertIn("--from takes an https:// address", plain.stderr)
+
+    def test_a_bar_on_a_terminal(self):
+        import pty
+        leader, follower = pty.openpty()
+        try:
+            done = subprocess.run([PROGRAM, "--update", self.dir, "--from", Fixture.base,
+                                   "--ca-file", Fixture.ca], stderr=follower, timeout=WAIT)
+            os.close(follower)
+            follower = None
+            shown = b""
+            while True:
+                try:
+                    chunk = os.read(leader, 65536)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                shown += chunk
+        finally:
+            if follower is not None:
+                os.close(follower)
+            os.close(leader)
+        self.assertEqual(done.returncode, UPDATED)
+        self.assertRegex(shown.decode(), r"\rDEF-9xx.csv \[#+\] 0\.\d MB of 0\.\d MB, ")
 
     def test_a_second_update_waits_for_none(self):
         self.site.rate = 100_000
