@@ -160,6 +160,7 @@ class Run {
     std::vector<FileResult> m_files;
     std::map<std::string, Fetched> m_fetched;
     std::map<std::string, std::future<Loaded>> m_before;
+    std::map<std::string, std::future<Loaded>> m_after;
 };
 
 UpdateOutcome Run::fail(const std::string& staged) const {
@@ -184,8 +185,6 @@ bool Run::fetchOne(const std::string& staged, const std::optional<std::string>& 
         struct stat info {};
         if (::stat(before.c_str(), &info) == 0) {
             file.before = before;
-            // Loaded while the files come, for the comparison after.
-            m_before.emplace(file.name, loadLater(before));
             const auto found = known.find(file.name);
             if (found != known.end() && found->second.url == url) {
                 validators = found->second.validators;
@@ -227,6 +226,11 @@ bool Run::fetchOne(const std::string& staged, const std::optional<std::string>& 
         file.changed = false;
         m_log.note(file.name + ": not changed");
     } else {
+        // Both versions are read while the next files come, for the check and the comparison.
+        m_after.emplace(file.name, loadLater(file.path));
+        if (file.before) {
+            m_before.emplace(file.name, loadLater(*file.before));
+        }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         char line[160];
         std::snprintf(line, sizeof line, "%s: fetched %s in %.1f s", file.name.c_str(),
@@ -241,7 +245,9 @@ bool Run::fetchOne(const std::string& staged, const std::optional<std::string>& 
 bool Run::fetchAll(const std::string& staged, const std::optional<std::string>& current) {
     const std::map<std::string, Fetched> known =
         current ? readFetched(*current) : std::map<std::string, Fetched>();
-    for (const std::string_view name : registry::kSetFiles) {
+    // The largest first, so that reading it overlaps the transfer of the others.
+    std::vector<std::string_view> names(registry::kSetFiles.rbegin(), registry::kSetFiles.rend());
+    for (const std::string_view name : names) {
         if (!fetchOne(staged, current, name, known)) {
             return false;
         }
@@ -250,18 +256,15 @@ bool Run::fetchAll(const std::string& staged, const std::optional<std::string>& 
 }
 
 bool Run::check(std::vector<BlockChange>& blocks) {
-    std::map<std::string, std::future<Loaded>> after;
-    for (const FileResult& file : m_files) {
-        if (file.changed) {
-            after.emplace(file.name, loadLater(file.path));
-        }
-    }
+    // Said in the regulator's order, whatever the order fetched.
+    std::sort(m_files.begin(), m_files.end(),
+              [](const FileResult& a, const FileResult& b) { return a.name < b.name; });
     bool good = true;
     for (const FileResult& file : m_files) {
         if (!file.changed) {
             continue;
         }
-        const Loaded fresh = after.at(file.name).get();
+        const Loaded fresh = m_after.at(file.name).get();
         if (fresh.report.outcome != registry::Outcome::Loaded) {
             m_log.say(file.name + ": refused, not a registry file: " + fresh.report.error);
             good = false;
