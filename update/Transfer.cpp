@@ -14,9 +14,6 @@ namespace {
 
 constexpr long kMostRedirects = 5;
 
-struct CurlDeleter {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
 struct ListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
@@ -98,14 +95,21 @@ int showProgress(void* user, curl_off_t total, curl_off_t done, curl_off_t, curl
 
 }  // namespace
 
-Result<Transferred> transfer(const TransferRequest& request) {
-    const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl) {
+Transfers::Transfers() : m_curl(curl_easy_init()) {}
+
+Transfers::~Transfers() {
+    curl_easy_cleanup(static_cast<CURL*>(m_curl));
+}
+
+Result<Transferred> Transfers::get(const TransferRequest& request) {
+    CURL* c = static_cast<CURL*>(m_curl);
+    if (c == nullptr) {
         return Status::error("cannot start a transfer");
     }
+    // Every option anew; the open connection and the TLS session stay.
+    curl_easy_reset(c);
     State state{request};
     char error[CURL_ERROR_SIZE] = {};
-    CURL* c = curl.get();
     std::unique_ptr<curl_slist, ListDeleter> headers;
     const auto addHeader = [&](const std::string& header) {
         headers.reset(curl_slist_append(headers.release(), header.c_str()));

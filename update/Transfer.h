@@ -43,8 +43,21 @@ struct Transferred {
     std::uint64_t bytes = 0;
 };
 
-// One HTTPS GET with the certificate checked, following at most five redirects, to HTTPS
-// only. Anything but 200 or 304 fails, with the reason a user can act on.
-Result<Transferred> transfer(const TransferRequest& request);
+// HTTPS GETs, one after another over the connection the first one opened where the server
+// keeps it.
+class Transfers {
+  public:
+    Transfers();
+    ~Transfers();
+    Transfers(const Transfers&) = delete;
+    Transfers& operator=(const Transfers&) = delete;
+
+    // One GET with the certificate checked, following at most five redirects, to HTTPS only.
+    // Anything but 200 or 304 fails, with the reason a user can act on.
+    Result<Transferred> get(const TransferRequest& request);
+
+  private:
+    void* m_curl;
+};
 
 }  // namespace update

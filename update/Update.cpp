@@ -78,10 +78,25 @@ std::future<Loaded> loadLater(std::string path) {
 }
 
 bool sameBytes(const std::string& a, const std::string& b) {
-    const registry::FileBytes left = registry::readFileBytes(a);
-    const registry::FileBytes right = registry::readFileBytes(b);
-    return left.outcome == registry::Outcome::Loaded &&
-           right.outcome == registry::Outcome::Loaded && left.bytes == right.bytes;
+    std::ifstream left(a, std::ios::binary);
+    std::ifstream right(b, std::ios::binary);
+    struct stat leftInfo {};
+    struct stat rightInfo {};
+    if (!left || !right || ::stat(a.c_str(), &leftInfo) != 0 ||
+        ::stat(b.c_str(), &rightInfo) != 0 || leftInfo.st_size != rightInfo.st_size) {
+        return false;
+    }
+    std::vector<char> x(std::size_t{64} << 10);
+    std::vector<char> y(x.size());
+    while (left && right) {
+        left.read(x.data(), static_cast<std::streamsize>(x.size()));
+        right.read(y.data(), static_cast<std::streamsize>(y.size()));
+        if (left.gcount() != right.gcount() ||
+            !std::equal(x.begin(), x.begin() + left.gcount(), y.begin())) {
+            return false;
+        }
+    }
+    return left.eof() && right.eof();
 }
 
 // A file of the set in use into the new one: a second name for the same bytes where the file
@@ -161,6 +176,7 @@ class Run {
     std::map<std::string, Fetched> m_fetched;
     std::map<std::string, std::future<Loaded>> m_before;
     std::map<std::string, std::future<Loaded>> m_after;
+    Transfers m_transfers;
 };
 
 UpdateOutcome Run::fail(const std::string& staged) const {
@@ -205,7 +221,7 @@ bool Run::fetchOne(const std::string& staged, const std::optional<std::string>& 
                             registry::kLargestFile,
                             fd,
                             m_options.terminal ? progressBar(name, start) : ProgressSink()};
-    Result<Transferred> got = transfer(request);
+    Result<Transferred> got = m_transfers.get(request);
     int closed = ::close(fd);
     if (m_options.terminal) {
         endProgressLine();
@@ -245,9 +261,7 @@ bool Run::fetchOne(const std::string& staged, const std::optional<std::string>& 
 bool Run::fetchAll(const std::string& staged, const std::optional<std::string>& current) {
     const std::map<std::string, Fetched> known =
         current ? readFetched(*current) : std::map<std::string, Fetched>();
-    // The largest first, so that reading it overlaps the transfer of the others.
-    std::vector<std::string_view> names(registry::kSetFiles.rbegin(), registry::kSetFiles.rend());
-    for (const std::string_view name : names) {
+    for (const std::string_view name : registry::kSetFiles) {
         if (!fetchOne(staged, current, name, known)) {
             return false;
         }

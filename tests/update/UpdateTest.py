@@ -367,13 +367,13 @@ class TestUpdate(UpdateCase):
         # The system's authorities do not know the test's: the certificate is checked.
         untrusted = self.update(ca=False)
         self.assertEqual(untrusted.returncode, FAILED)
-        self.assertRegex(untrusted.stderr, r"DEF-9xx.csv: .*(certificate|SSL)")
+        self.assertRegex(untrusted.stderr, r"ABC-3xx.csv: .*(certificate|SSL)")
         self.assertFalse(os.path.lexists(os.path.join(self.dir, "current")))
         # Five redirects are followed, a sixth is not.
         self.assertEqual(self.update(base=Fixture.base + "hop/5/").returncode, UPDATED)
         too_many = self.update(base=Fixture.base + "hop/6/")
         self.assertEqual(too_many.returncode, FAILED)
-        self.assertIn("DEF-9xx.csv: more than 5 redirects", too_many.stderr)
+        self.assertIn("ABC-3xx.csv: more than 5 redirects", too_many.stderr)
         plain = subprocess.run([PROGRAM, "--update", self.dir, "--from", "http://127.0.0.1/"],
                                capture_output=True, text=True)
         self.assertEqual(plain.returncode, 2)
