@@ -26,7 +26,9 @@ std::string secondsInWords(std::chrono::milliseconds time) {
     const auto tenths = (time.count() + 50) / 100;
     std::string text = std::to_string(tenths / 10);
     if (tenths % 10 != 0) {
-        text += "." + std::to_string(tenths % 10);
+        // Appended in two: GCC 12 takes "." + a string for an overlapping copy in release.
+        text += '.';
+        text += std::to_string(tenths % 10);
     }
     return text + " s";
 }
