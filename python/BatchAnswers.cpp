@@ -1,6 +1,5 @@
 #include "BatchAnswers.h"
 
-#include <algorithm>
 #include <cstring>
 
 BatchAnswers::BatchAnswers(std::size_t columns) : m_columns(columns) {}
@@ -58,31 +57,12 @@ std::uint32_t BatchAnswers::listOfRow(const Answer& answer) {
 }
 
 std::uint32_t BatchAnswers::foundOrKept(std::span<const std::string_view> values) {
-    // Answers without a row are few lists over and over (NoNumber, NotFound of each kind):
-    // the lists met last are tried first, without a hash of the values.
-    for (const std::uint32_t id : m_recent) {
-        if (id != kNone && sameValues(id, values)) {
-            return id;
-        }
-    }
     writeKey(values);
     const auto [at, added] = m_ids.try_emplace(m_key, static_cast<std::uint32_t>(lists()));
     if (added) {
         kept(at->first);
     }
-    std::rotate(m_recent.rbegin(), m_recent.rbegin() + 1, m_recent.rend());
-    m_recent.front() = at->second;
     return at->second;
-}
-
-bool BatchAnswers::sameValues(std::uint32_t id, std::span<const std::string_view> values) const {
-    const std::span<const std::string_view> list = this->values(id);
-    for (std::size_t i = 0; i < m_columns; ++i) {
-        if (list[i] != (i < values.size() ? values[i] : std::string_view())) {
-            return false;
-        }
-    }
-    return true;
 }
 
 void BatchAnswers::writeKey(std::span<const std::string_view> values) {

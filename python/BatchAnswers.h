@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <span>
@@ -55,7 +54,6 @@ class BatchAnswers {
     std::uint32_t listOfRow(const Answer& answer);
     // The list by its values: found, or kept as a new one.
     std::uint32_t foundOrKept(std::span<const std::string_view> values);
-    bool sameValues(std::uint32_t id, std::span<const std::string_view> values) const;
     // The values into m_key, each after its length.
     void writeKey(std::span<const std::string_view> values);
     // A new list of the values in `key`, which must stay where it is.
@@ -77,6 +75,4 @@ class BatchAnswers {
     // call of one text then costs nothing for the rows it does not meet.
     std::unordered_map<int, std::uint32_t> m_rowLists;
     static constexpr std::uint32_t kNone = ~std::uint32_t{0};
-    // The lists that foundOrKept gave last, the latest first.
-    std::array<std::uint32_t, 4> m_recent = {kNone, kNone, kNone, kNone};
 };
