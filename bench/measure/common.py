@@ -7,6 +7,7 @@ import os
 import random
 import statistics
 import subprocess
+import time
 
 BIN = os.environ["BENCH_BIN"]
 OUT = os.environ["BENCH_OUT"]
@@ -86,6 +87,8 @@ def generated(name, *command):
     if not os.path.exists(path):
         with open(path + ".part", "wb") as f:
             subprocess.run([program(command[0]), *command[1:]], check=True, stdout=f)
+        # As a file put in place long ago: one written in the last 2 s is waited for.
+        os.utime(path + ".part", (time.time() - 60,) * 2)
         os.replace(path + ".part", path)
     return path
 
@@ -107,6 +110,8 @@ def plan():
     if not all(os.path.exists(f) for f in files):
         os.makedirs(folder, exist_ok=True)
         subprocess.run([program("generate_plan"), folder], check=True)
+        for f in files:
+            os.utime(f, (time.time() - 60,) * 2)
     return files
 
 
