@@ -225,6 +225,24 @@ void Connection::readBody() {
     auto& body = m_parser->get().body();
     body.data = m_piece.get();
     body.size = kBodyPiece;
+    // What has come already is taken in whole, however many chunks it holds: a body of tiny
+    // chunks then costs a step per piece, not a round through the event loop per chunk.
+    beast::error_code ec;
+    while (m_buffer.size() > 0 && body.size > 0 && !m_parser->is_done() && !ec) {
+        const std::size_t used = m_parser->put(m_buffer.data(), ec);
+        m_buffer.consume(used);
+        if (ec == http::error::need_more || ec == http::error::need_buffer) {
+            ec = {};
+            break;
+        }
+        if (used == 0) {
+            break;
+        }
+    }
+    if (ec || m_parser->is_done() || body.size < kBodyPiece) {
+        onBody(ec);
+        return;
+    }
     m_deadline.allowBetweenBytes(m_worker.options.timeout);
     // What has come is answered as it comes, so a slow body's first lines are answered early.
     http::async_read_some(

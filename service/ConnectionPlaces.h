@@ -38,13 +38,24 @@ class ConnectionPlaces {
         if (m_open.load(std::memory_order_relaxed) >= m_limit) {
             return {};
         }
-        m_open.fetch_add(1, std::memory_order_relaxed);
+        const std::size_t open = m_open.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (open > m_highest.load(std::memory_order_relaxed)) {
+            m_highest.store(open, std::memory_order_relaxed);
+        }
         return Place(m_open);
+    }
+
+    // How many fewer connections are open now than at the most since the last call.
+    std::size_t fallSinceHighest() {
+        const std::size_t open = m_open.load(std::memory_order_relaxed);
+        const std::size_t highest = m_highest.exchange(open, std::memory_order_relaxed);
+        return highest > open ? highest - open : 0;
     }
 
   private:
     const std::size_t m_limit;
     std::atomic<std::size_t> m_open{0};
+    std::atomic<std::size_t> m_highest{0};
 };
 
 }  // namespace service

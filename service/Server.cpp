@@ -1,5 +1,6 @@
 #include "Server.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <unistd.h>
@@ -40,6 +41,11 @@ using error_code = boost::system::error_code;
 // How long a stopped service waits for a reload under way before it ends without it.
 constexpr std::chrono::seconds kReloadGrace{2};
 
+// How often the memory of connections gone is looked at, and how many must have gone since the
+// most that were open for it to be given back.
+constexpr std::chrono::seconds kTrimEvery{2};
+constexpr std::size_t kTrimAfter = 256;
+
 // The files a reload reads: those named, or those of the folder's set in use now.
 Result<std::vector<std::string>> filesToRead(const ServerOptions& options) {
     if (options.registryDir.empty()) {
@@ -76,6 +82,9 @@ class Server {
     // Closes every connection still open once the stop timeout has passed.
     void cutWhenDue();
     void reload();
+    // After a flood, gives the memory its connections held back to the system: the allocator
+    // keeps what is freed for reuse, which a flood that has passed never asks for again.
+    void trimAfterFloods();
 
     const ServerOptions m_options;
     const Log m_log;
@@ -92,6 +101,7 @@ class Server {
     asio::io_context m_loader{1};
     WorkGuard m_loaderRunning;
     std::atomic<bool> m_reloadQueued{false};
+    asio::steady_timer m_trim{m_loader};
     std::size_t m_next = 0;
     // Waits out the stop timeout beside the loops, which it must not keep running.
     std::thread m_cutter;
@@ -241,6 +251,7 @@ void Server::stop() {
         });
     }
     m_keepRunning.clear();
+    asio::post(m_loader, [this] { m_trim.cancel(); });
     m_loaderRunning.reset();
 }
 
@@ -257,6 +268,19 @@ void Server::cutWhenDue() {
             }
         });
     }
+}
+
+void Server::trimAfterFloods() {
+    m_trim.expires_after(kTrimEvery);
+    m_trim.async_wait([this](error_code ec) {
+        if (ec) {
+            return;
+        }
+        if (m_places.fallSinceHighest() >= kTrimAfter) {
+            malloc_trim(0);
+        }
+        trimAfterFloods();
+    });
 }
 
 void Server::reload() {
@@ -304,6 +328,7 @@ void Server::reload() {
 void Server::run() {
     accept();
     waitForSignals();
+    trimAfterFloods();
     notifyServiceManager("READY=1");
     // A handler that throws (out of memory, say) costs its connection, not the service.
     const auto runLoop = [this](asio::io_context& context) {

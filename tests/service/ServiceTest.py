@@ -873,6 +873,35 @@ class ServiceTest(unittest.TestCase):
             self.assertLess(self.rss_kib(server), before + 32 * 1024)
         self.assertEqual(server.fetch("GET", "/health").status, 200)
 
+    def test_memory_is_given_back_after_floods(self):
+        server = self.serve("--timeout", "60")
+        with open(f"/proc/{server.process.pid}/maps") as f:
+            # The sanitizers' allocators keep what is freed in quarantine.
+            sanitized = re.search(r"lib[at]san", f.read()) is not None
+        soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+        resource.setrlimit(resource.RLIMIT_NOFILE, (min(hard, 4096), hard))
+        self.addCleanup(resource.setrlimit, resource.RLIMIT_NOFILE, (soft, hard))
+        self.assertEqual(server.fetch("GET", "/health").status, 200)
+        before = self.rss_kib(server)
+        head = request_bytes("POST", "/lookup", {"Content-Length": 1 << 20})
+        for _ in range(9):
+            # Bodies that come slowly, each connection holding its buffers and answers.
+            conns = [server.connect() for _ in range(1000)]
+            for conn in conns:
+                conn.send(head + b"9161234567\n" * 100)
+            for conn in conns:
+                select.select([conn.sock], [], [], WAIT)  # its first answers are out
+            for conn in conns:
+                conn.close()
+        self.assertEqual(server.fetch("GET", "/health").status, 200)
+        if sanitized:
+            return
+        deadline = time.monotonic() + WAIT
+        while (now := self.rss_kib(server)) > before + 10 * 1024:
+            self.assertLess(time.monotonic(), deadline,
+                            f"{now} KiB after the floods, {before} KiB before")
+            time.sleep(0.5)
+
     def trickle(self, conn, data):
         """Sends `data` a byte every 0.1 s, from a thread of its own, until the connection ends."""
         stop = threading.Event()
@@ -890,6 +919,33 @@ class ServiceTest(unittest.TestCase):
         thread.start()
         self.addCleanup(thread.join, WAIT)
         self.addCleanup(stop.set)
+
+    def cpu_seconds(self, server):
+        with open(f"/proc/{server.process.pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def test_one_byte_chunks_cost_by_their_bytes(self):
+        server = self.serve("--timeout", "60")
+        body = b"9161234567\n" * 40_000
+        expected = batch(["--format", "jsonl"], b"9161234567\n")
+        cost = {}
+        for size in (1 << 16, 1, 1 << 16, 1):
+            pieces = [body[at:at + size] for at in range(0, len(body), size)]
+            raw = (request_bytes("POST", "/lookup", {"Transfer-Encoding": "chunked"}) +
+                   chunked(*pieces))
+            conn = self.connect(server)
+            before = self.cpu_seconds(server)
+            sender = threading.Thread(target=conn.send_quietly, args=(raw,), daemon=True)
+            sender.start()
+            got = conn.response()
+            sender.join(WAIT)
+            spent = self.cpu_seconds(server) - before
+            self.assertEqual((got.status, got.complete, got.body), (200, True, expected * 40_000))
+            cost[size] = min(cost.get(size, spent), spent)
+        # Six bytes on the wire for each byte of the body: some times the cost, not hundreds,
+        # as when every chunk went once round the event loop.
+        self.assertLess(cost[1], 10 * max(cost[1 << 16], 0.05), cost)
 
     def test_connections_over_the_limit_get_503(self):
         server = self.serve("--max-connections", "5", "--timeout", "60")
