@@ -127,17 +127,28 @@ Status awaitQuiet(const std::string& path, const Log& log, const QuietRule& rule
 Result<std::vector<LoadedFile>> loadRegistryFiles(const std::vector<std::string>& files,
                                                   Registry& registry, const Log& log,
                                                   Streams streams, const QuietRule& rule) {
+    using Clock = std::chrono::steady_clock;
     Account account(log);
     for (const std::string& file : files) {
-        if (Status quiet = awaitQuiet(file, log, rule); !quiet) {
-            FileReport refused;
-            refused.outcome = Outcome::Changed;
-            refused.error = quiet.message();
-            account.add(file, 0, refused);
-            continue;
+        const Clock::time_point start = Clock::now();
+        while (true) {
+            if (Status quiet = awaitQuiet(file, log, rule); !quiet) {
+                FileReport refused;
+                refused.outcome = Outcome::Changed;
+                refused.error = quiet.message();
+                account.add(file, 0, refused);
+                break;
+            }
+            const std::int64_t modified = modifiedTime(file);
+            FileReport report = registry.readFile(file, streams);
+            // Written again while it was read: read again once it is quiet, within the bound.
+            if (report.outcome == Outcome::Changed && Clock::now() - start < rule.bound) {
+                log.say(file + ": " + report.error + "; read again once it has been left alone");
+                continue;
+            }
+            account.add(file, modified, report);
+            break;
         }
-        const std::int64_t modified = modifiedTime(file);
-        account.add(file, modified, registry.readFile(file, streams));
     }
     return std::move(account).result();
 }

@@ -33,7 +33,8 @@ struct QuietRule {
 // at, is for its reader to judge, and passes at once.
 Status awaitQuiet(const std::string& path, const Log& log, const QuietRule& rule = {});
 
-// Reads every file into `registry` once it is quiet, naming each skipped row, each file that
+// Reads every file into `registry` once it is quiet, and again when it changed while it was
+// read, naming each skipped row, each file that
 // cannot be used and each file's sum on `log` as it goes. Fails when a file could not be used;
 // every file is read and reported all the same.
 Result<std::vector<LoadedFile>> loadRegistryFiles(const std::vector<std::string>& files,

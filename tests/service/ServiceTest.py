@@ -1224,14 +1224,20 @@ class ServiceTest(unittest.TestCase):
                         f.flush()
                         time.sleep(0.05)
                 k += 1
-                stop.wait(QUIET + 1)
+                # Long enough for a sanitizer's slow read, which a rewrite would make start over.
+                stop.wait(QUIET + 5)
 
         writer = threading.Thread(target=rewrite, daemon=True)
         writer.start()
         try:
             conn = self.connect(server)
             answered = set()
-            for k in range(1, 31):
+            deadline = time.monotonic() + 2 * WAIT
+            # Until both versions have answered, however slow the build reads.
+            for k in range(1, 10_000):
+                if k > 30 and answered == {False, True}:
+                    break
+                self.assertLess(time.monotonic(), deadline, "the new file never answered")
                 server.signal(signal.SIGHUP)
                 time.sleep(0.3)
                 for number in numbers[k % 5::5]:
