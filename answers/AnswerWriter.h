@@ -62,13 +62,15 @@ class AnswerWriter {
 };
 
 // The columns of the built-in directory's answers: operator, region, date, site and SMS links,
-// logo.
-inline constexpr std::array<std::string_view, 6> kDirectoryColumns = {"operator", "region", "date",
-                                                                      "site",     "sms",    "logo"};
+// logo, and the operator's one name, which is the operator as written: the directory spells
+// each operator one way, and names no tax number to tell spellings apart.
+inline constexpr std::array<std::string_view, 7> kDirectoryColumns = {
+    "operator", "region", "date", "site", "sms", "logo", "operator_name"};
 // The columns of a registry's answers: operator, region, territory, tax number, the number's
-// kind and its block's time zone.
-inline constexpr std::array<std::string_view, 6> kRegistryColumns = {
-    "operator", "region", "territory", "tax_number", "kind", "timezone"};
+// kind, its block's time zone, and the operator's one name: of the spellings that rows with
+// its tax number give, the one that covers the most numbers.
+inline constexpr std::array<std::string_view, 7> kRegistryColumns = {
+    "operator", "region", "territory", "tax_number", "kind", "timezone", "operator_name"};
 
 AnswerWriter directoryAnswers(Format format);
 AnswerWriter registryAnswers(Format format);

@@ -42,9 +42,7 @@ class DirectoryAnswers::Reader final : public Answerer {
             return {Verdict::NotFound, m_number, m_empty};
         }
         const std::array<std::string, 6>& texts = rowTexts(row);
-        for (std::size_t k = 0; k < texts.size(); ++k) {
-            m_values[k] = texts[k];
-        }
+        valuesOf(texts, m_values);
         return {Verdict::Found, m_number, m_values, row};
     }
 
@@ -63,6 +61,15 @@ class DirectoryAnswers::Reader final : public Answerer {
 
   private:
     static constexpr int kDecided = -2;
+    using Values = std::array<std::string_view, kDirectoryColumns.size()>;
+
+    // The row's texts as the columns' values: the operator is its own one name.
+    static void valuesOf(const std::array<std::string, 6>& texts, Values& values) {
+        for (std::size_t k = 0; k < texts.size(); ++k) {
+            values[k] = texts[k];
+        }
+        values[6] = texts[0];
+    }
 
     // The text read as the window reads it: the range row that holds its number, -1 for
     // none, or kDecided with the verdict that needs no row.
@@ -104,10 +111,8 @@ class DirectoryAnswers::Reader final : public Answerer {
         auto& [at, size] = m_tailPlaces[static_cast<std::size_t>(row)];
         if (size == 0) {
             const std::array<std::string, 6>& texts = rowTexts(row);
-            std::array<std::string_view, 6> values;
-            for (std::size_t k = 0; k < texts.size(); ++k) {
-                values[k] = texts[k];
-            }
+            Values values;
+            valuesOf(texts, values);
             at = static_cast<std::uint32_t>(m_tails.size());
             m_writer.tail(values, m_tails);
             size = static_cast<std::uint32_t>(m_tails.size() - at);
@@ -126,9 +131,9 @@ class DirectoryAnswers::Reader final : public Answerer {
     std::string m_text;
     Verdict m_verdict = Verdict::NoNumber;
     std::string_view m_number;
-    std::array<std::string_view, 6> m_values;
+    Values m_values;
     // Every column empty: the window's lines carry them all whatever the verdict.
-    static constexpr std::array<std::string_view, 6> m_empty{};
+    static constexpr Values m_empty{};
 };
 
 DirectoryAnswers::DirectoryAnswers(std::shared_ptr<const directory::Tables> tables)

@@ -74,7 +74,7 @@ class RegistryAnswers::Reader final : public Answerer {
     void headerWithLine(std::string& out) const override { m_writer.header(out, true); }
 
   private:
-    using Values = std::array<std::string_view, 6>;
+    using Values = std::array<std::string_view, kRegistryColumns.size()>;
 
     // The answer for a number (ten digits), its values kept in `values`.
     Answer answerFor(std::string_view number, Values& values) const {
@@ -89,8 +89,13 @@ class RegistryAnswers::Reader final : public Answerer {
         const auto at = static_cast<std::size_t>(row);
         const registry::Row& r = m_source.m_registry->rows()[at];
         // The row's texts are the registry's, the kind's and the zone's names constants.
-        values = {r.operatorName, r.region, r.territory,
-                  r.taxNumber,    kind,     m_source.m_zones[m_source.m_zoneOfRow[at]]};
+        values = {r.operatorName,
+                  r.region,
+                  r.territory,
+                  r.taxNumber,
+                  kind,
+                  m_source.m_zones[m_source.m_zoneOfRow[at]],
+                  m_source.m_registry->rows()[m_source.m_nameRow[at]].operatorName};
         return {Verdict::Found, number, values, row, true};
     }
 
@@ -138,9 +143,13 @@ RangeIndex RegistryAnswers::indexReadingZones() {
     constexpr std::size_t kWorthAThread = 20000;
     std::jthread zones;
     if (m_registry->rows().size() >= kWorthAThread) {
-        zones = std::jthread([this] { readZones(); });
+        zones = std::jthread([this] {
+            readZones();
+            readNames();
+        });
     } else {
         readZones();
+        readNames();
     }
     const std::span<const registry::Row> rows = m_registry->rows();
     return RangeIndex(rows.size(), [&](std::size_t i) {
@@ -176,6 +185,44 @@ void RegistryAnswers::readZones() {
         m_zoneOfRow.push_back(it->second);
         ++m_coverage.kinds[static_cast<std::size_t>(plan::kindOfCode(codeOf(row.from)))];
         m_coverage.withoutZone += it->second == 0;
+    }
+}
+
+void RegistryAnswers::readNames() {
+    // One company writes its name several ways across rows ("ПАО \"МТС\"" beside its full
+    // name); its tax number tells that they are one, and the spelling on most numbers wins,
+    // the first met among equals. A row without a tax number keeps its own.
+    struct Spelling {
+        std::string_view name;
+        std::uint64_t numbers = 0;
+        std::uint32_t row = 0;
+    };
+    const std::span<const registry::Row> rows = m_registry->rows();
+    std::unordered_map<std::string_view, std::vector<Spelling>> byTaxNumber;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const registry::Row& row = rows[i];
+        if (row.taxNumber.empty()) {
+            continue;
+        }
+        std::vector<Spelling>& spellings = byTaxNumber[row.taxNumber];
+        auto it = std::find_if(spellings.begin(), spellings.end(),
+                               [&](const Spelling& s) { return s.name == row.operatorName; });
+        if (it == spellings.end()) {
+            it = spellings.insert(it, Spelling{row.operatorName, 0, static_cast<std::uint32_t>(i)});
+        }
+        it->numbers += numberOf(row.to) - numberOf(row.from) + 1;
+    }
+    std::unordered_map<std::string_view, std::uint32_t> named;
+    for (const auto& [taxNumber, spellings] : byTaxNumber) {
+        const auto most = std::max_element(
+            spellings.begin(), spellings.end(),
+            [](const Spelling& a, const Spelling& b) { return a.numbers < b.numbers; });
+        named.emplace(taxNumber, most->row);
+    }
+    m_nameRow.resize(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        m_nameRow[i] =
+            rows[i].taxNumber.empty() ? static_cast<std::uint32_t>(i) : named[rows[i].taxNumber];
     }
 }
 

@@ -37,9 +37,11 @@ class RegistryAnswers final : public AnswerSource {
   private:
     class Reader;
 
-    // The index of the rows, built while another thread reads their zones and coverage.
+    // The index of the rows, built while another thread reads their zones, coverage and
+    // operators' names.
     RangeIndex indexReadingZones();
     void readZones();
+    void readNames();
 
     std::shared_ptr<const registry::Registry> m_registry;
     // The zones the rows keep, the first empty, and per row its zone's place among them: a few
@@ -47,6 +49,8 @@ class RegistryAnswers final : public AnswerSource {
     std::vector<std::string_view> m_zones;
     std::vector<std::uint16_t> m_zoneOfRow;
     Coverage m_coverage;
+    // Per row, the row whose operator is its operator's one name.
+    std::vector<std::uint32_t> m_nameRow;
     RangeIndex m_index;
 };
 

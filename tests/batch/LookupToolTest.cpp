@@ -56,27 +56,28 @@ TEST(LookupTool, LooksUpArgumentsInTheBuiltInDirectory) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
               "Found\t9160000000\tОАО \"Мобильные Телесистемы\"\tМосква\t"
-              "03.06.2002\thttp://www.mts.ru/moscow/\thttp://www.mts.ru/moscow/sms/\t2\n"
-              "NoNumber\t\t\t\t\t\t\t\n"
-              "NotFound\t9001234567\t\t\t\t\t\t\n"
-              "Credits\t\t\t\t\t\t\t\n");
+              "03.06.2002\thttp://www.mts.ru/moscow/\thttp://www.mts.ru/moscow/sms/\t2\t"
+              "ОАО \"Мобильные Телесистемы\"\n"
+              "NoNumber\t\t\t\t\t\t\t\t\n"
+              "NotFound\t9001234567\t\t\t\t\t\t\t\n"
+              "Credits\t\t\t\t\t\t\t\t\n");
 }
 
 TEST(LookupTool, ReadsStandardInputWhenGivenNoText) {
     const Outcome r = runTool("", "9001234567\r\n\xFF\n9001234567");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
-              "NotFound\t9001234567\t\t\t\t\t\t\n"
-              "NoNumber\t\t\t\t\t\t\t\n"
-              "NotFound\t9001234567\t\t\t\t\t\t\n");
+              "NotFound\t9001234567\t\t\t\t\t\t\t\n"
+              "NoNumber\t\t\t\t\t\t\t\t\n"
+              "NotFound\t9001234567\t\t\t\t\t\t\t\n");
 }
 
 TEST(LookupTool, ReadsLinesEndedByCrAloneWhereNoLfStands) {
     // A spreadsheet's "Macintosh" text ends its lines with CR.
     EXPECT_EQ(runTool("", "9001234567\r\xFF\r9001234567\r").out,
-              "NotFound\t9001234567\t\t\t\t\t\t\n"
-              "NoNumber\t\t\t\t\t\t\t\n"
-              "NotFound\t9001234567\t\t\t\t\t\t\n");
+              "NotFound\t9001234567\t\t\t\t\t\t\t\n"
+              "NoNumber\t\t\t\t\t\t\t\t\n"
+              "NotFound\t9001234567\t\t\t\t\t\t\t\n");
     EXPECT_EQ(runTool("--registry " + registryFile("def-9xx-2026.csv") + " --all",
                       "x\r9000000000 9000000001", true)
                   .out,
@@ -84,7 +85,7 @@ TEST(LookupTool, ReadsLinesEndedByCrAloneWhereNoLfStands) {
               "NotFound\t9000000000\t\t\t\t\tmobile\t2\n"
               "NotFound\t9000000001\t\t\t\t\tmobile\t2\n");
     // Where LF ends lines, a CR inside one is part of its text.
-    EXPECT_EQ(runTool("", "9001234567\r9001234568\n").out, "NotFound\t9001234568\t\t\t\t\t\t\n");
+    EXPECT_EQ(runTool("", "9001234567\r9001234568\n").out, "NotFound\t9001234568\t\t\t\t\t\t\t\n");
 }
 
 TEST(LookupTool, Options) {
@@ -99,11 +100,13 @@ TEST(LookupTool, Options) {
         {"-x 9001234567", 2, "sotoskop-lookup: unknown option '-x'"},
         {"-- -9001234567", 0, "NotFound\t9001234567"},
         {"--format csv 9001234567", 0,
-         "verdict,number,operator,region,date,site,sms,logo\nNotFound,9001234567,,,,,,\n"},
+         "verdict,number,operator,region,date,site,sms,logo,operator_name\nNotFound,9001234567,,,,,"
+         ",,"
+         "\n"},
         {"--format=jsonl abc", 0, "{\"verdict\":\"NoNumber\",\"number\":\"\",\"operator\":\"\""},
         {"--format xml 9001234567", 2, "sotoskop-lookup: unknown format 'xml'"},
         {"--registry", 2, "sotoskop-lookup: option '--registry' needs a value\nUsage:"},
-        {"9001234567 --help", 0, "NotFound\t9001234567\t\t\t\t\t\t\nNoNumber\t"},
+        {"9001234567 --help", 0, "NotFound\t9001234567\t\t\t\t\t\t\t\nNoNumber\t"},
     };
     for (const auto& c : cases) {
         const Outcome r = runTool(c.arguments);
@@ -122,10 +125,12 @@ TEST(LookupTool, AnswersFromRegistryFilesInTheOrderGiven) {
     EXPECT_EQ(newFirst.status, 0);
     EXPECT_EQ(newFirst.out,
               "Found\t9160500000\tПАО \"Мобильные ТелеСистемы\"\t"
-              "г. Москва и Московская область\tг. Москва\t7740000076\tmobile\tEurope/Moscow\n"
+              "г. Москва и Московская область\tг. Москва\t7740000076\tmobile\tEurope/Moscow\t"
+              "ПАО \"Мобильные ТелеСистемы\"\n"
               "Found\t9771235500\tООО \"Т2 Мобайл\"\tРеспублика Татарстан\t"
-              "Казань; Набережные Челны\t7743895280\tmobile\tEurope/Moscow\n"
-              "Found\t9771245000\tЗАО \"Смарт\"\tТатарстан\t\t\tmobile\tEurope/Moscow\n"
+              "Казань; Набережные Челны\t7743895280\tmobile\tEurope/Moscow\tООО \"Т2 Мобайл\"\n"
+              "Found\t9771245000\tЗАО \"Смарт\"\tТатарстан\t\t\tmobile\tEurope/Moscow\tЗАО "
+              "\"Смарт\"\n"
               "NotFound\t9000000000\t\t\t\t\tmobile\n"
               "NoNumber\n");
     EXPECT_EQ(newFirst.err, registryFile("def-9xx-2026.csv") +
@@ -140,7 +145,8 @@ TEST(LookupTool, AnswersFromRegistryFilesInTheOrderGiven) {
                                          " --registry " + registryFile("def-9xx-2026.csv") + texts,
                                      "", true);
     EXPECT_TRUE(oldFirst.out.starts_with(
-        "Found\t9160500000\tОАО \"Мегафон\"\tМосква\t\t\tmobile\tEurope/Moscow\n"))
+        "Found\t9160500000\tОАО \"Мегафон\"\tМосква\t\t\tmobile\tEurope/Moscow\tОАО "
+        "\"Мегафон\"\n"))
         << oldFirst.out;
 }
 
@@ -150,20 +156,22 @@ TEST(LookupTool, AllAnswersEveryNumberOfEachTextWithItsLine) {
         "Тел.: 8 (916) 050-00-00; факс: 8 812 123-45-67\nabc\r\n9000000000 16.09.2026";
     EXPECT_EQ(runTool(registry, input, true).out,
               "Found\t9160500000\tПАО \"Мобильные ТелеСистемы\"\t"
-              "г. Москва и Московская область\tг. Москва\t7740000076\tmobile\tEurope/Moscow\t1\n"
+              "г. Москва и Московская область\tг. Москва\t7740000076\tmobile\tEurope/Moscow\t"
+              "ПАО \"Мобильные ТелеСистемы\"\t1\n"
               "Found\t8121234567\tПАО \"Ростелеком\"\tг. Санкт-Петербург\t\t7707049388\t"
-              "geographic\tEurope/Moscow\t1\n"
+              "geographic\tEurope/Moscow\tПАО \"Ростелеком\"\t1\n"
               "NoNumber\t2\n"
               "NotFound\t9000000000\t\t\t\t\tmobile\t3\n");
-    EXPECT_EQ(runTool(registry + " --format csv '9000000000 9000000001' x", "", true).out,
-              "verdict,number,operator,region,territory,tax_number,kind,timezone,line\n"
-              "NotFound,9000000000,,,,,mobile,,1\n"
-              "NotFound,9000000001,,,,,mobile,,1\n"
-              "NoNumber,,,,,,,,2\n");
+    EXPECT_EQ(
+        runTool(registry + " --format csv '9000000000 9000000001' x", "", true).out,
+        "verdict,number,operator,region,territory,tax_number,kind,timezone,operator_name,line\n"
+        "NotFound,9000000000,,,,,mobile,,,1\n"
+        "NotFound,9000000001,,,,,mobile,,,1\n"
+        "NoNumber,,,,,,,,,2\n");
     EXPECT_EQ(runTool(registry + " --format jsonl x", "", true).out,
               "{\"verdict\":\"NoNumber\",\"number\":\"\",\"operator\":\"\",\"region\":\"\","
               "\"territory\":\"\",\"tax_number\":\"\",\"kind\":\"\",\"timezone\":\"\","
-              "\"line\":1}\n");
+              "\"operator_name\":\"\",\"line\":1}\n");
     // Without --all the same text gives its last number alone, and no line.
     EXPECT_EQ(runTool("--registry " + registryFile("def-9xx-2026.csv") + " '9000000000 9000000001'",
                       "", true)

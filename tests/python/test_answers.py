@@ -154,7 +154,7 @@ def test_an_answer_is_immutable_and_named_as_json_lines_name_its_fields(registry
     answer = registry.lookup("+7 977 000 00 00")
     assert list(answer.as_dict()) == list(registry.columns) == [
         "verdict", "number", "operator", "region", "territory", "tax_number", "kind",
-        "timezone"]
+        "timezone", "operator_name"]
     assert answer.number == "9770000000" and answer.kind == "mobile"
     with pytest.raises(AttributeError):
         answer.verdict = "Found"
@@ -219,3 +219,4 @@ def test_all_numbers_are_a_registry_s_alone(directory):
     with pytest.raises(TypeError, match="Registry"):
         sotoskop.lookup_frame(["9160000000"], directory, all=True)
     assert not hasattr(directory, "lookup_all")
+

@@ -27,7 +27,7 @@ def test_two_worker_processes_answer_two_million_texts_as_the_tool(tool, plan):
         answers = sotoskop.dask.lookup(texts, registry=paths)
         assert list(answers.columns) == [
             "verdict", "number", "operator", "region", "territory", "tax_number", "kind",
-            "timezone"]
+            "timezone", "operator_name"]
         # The texts come back too, for the tool; they are made once for both.
         whole, got = client.gather(client.compute([texts, answers]))
         assert len(client.scheduler_info()["workers"]) == 2

@@ -57,7 +57,9 @@ int firstLinkRow(const directory::Directory& d, int row) {
 std::string toolLine(directory::Directory& d, const std::string& utf8Text) {
     const directory::LookupResult r = d.LookupNumber(text::cp1251FromUtf8(utf8Text));
     std::vector<std::string> texts;
-    for (const std::string& value : {r.Opsos, r.Region, r.RegDate, r.Link1, r.Link2, r.LogoIndex}) {
+    // The directory's operator is its own one name.
+    for (const std::string& value :
+         {r.Opsos, r.Region, r.RegDate, r.Link1, r.Link2, r.LogoIndex, r.Opsos}) {
         texts.push_back(text::utf8FromCp1251(value));
     }
     const std::vector<std::string_view> values(texts.begin(), texts.end());
