@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <new>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -113,6 +114,31 @@ const char kDoc[] =
     "JSON lines name them: verdict ('Found', 'NotFound', 'NoNumber' or 'Credits'), number "
     "(ten digits, or '' where the text holds none), then the source's columns (operator, "
     "region, ...). A field without a value is ''.";
+
+// Every field an answer can have, for help(): each answer finds its own fields before the
+// type's attributes, so these are met only for a field its source has not, which it lacks.
+constexpr std::pair<const char*, const char*> kFields[] = {
+    {"verdict", "'Found', 'NotFound', 'NoNumber' or 'Credits'."},
+    {"number", "The ten digits of the number read, or '' where the text holds none."},
+    {"operator", "The operator as its row writes it."},
+    {"region", "The region of the number's block, as its row writes it."},
+    {"date", "Built-in directory: the date the block was registered, DD.MM.YYYY."},
+    {"site", "Built-in directory: the link to the operator's site."},
+    {"sms", "Built-in directory: the link to the operator's SMS page."},
+    {"logo", "Built-in directory: the number of the operator's logo."},
+    {"territory", "Registry: the territory column of the block's row."},
+    {"tax_number", "Registry: the operator's tax number (INN)."},
+    {"kind",
+     "Registry: 'mobile', 'geographic', 'freephone' or 'non-geographic', from the "
+     "number's code alone."},
+    {"timezone",
+     "Registry: the IANA time zone of the block's region, '' where it keeps "
+     "several."},
+    {"operator_name",
+     "The operator's one name, to group by: in a registry, of the spellings "
+     "that rows of its tax number give, the one on the most numbers; in the "
+     "built-in directory, the operator as written."},
+};
 
 py::dict asDict(const AnswerObject& answer) {
     const py::handle names = namesOf(answer);
@@ -231,6 +257,15 @@ void AnswerType::bind(py::module_& module) {
             return py::bool_(key(answerOf(self, cls)).equal(key(answerOf(other, cls))));
         },
         py::name("__eq__"), py::is_method(cls), py::is_operator());
+    const py::object property = py::module_::import("builtins").attr("property");
+    for (const auto& [name, doc] : kFields) {
+        const py::cpp_function lacking(
+            [field = std::string(name)](py::handle) -> py::object {
+                throw py::attribute_error("this answer's source has no field " + field);
+            },
+            py::name(name));
+        cls.attr(name) = property(lacking, py::none(), py::none(), doc);
+    }
     module.attr("Answer") = cls;
     module.def(
         "_answer",

@@ -2,7 +2,13 @@
 
 import io
 import math
+import os
+import pathlib
 import pickle
+import pydoc
+import re
+import subprocess
+import sys
 
 import numpy
 import pandas
@@ -220,3 +226,38 @@ def test_all_numbers_are_a_registry_s_alone(directory):
         sotoskop.lookup_frame(["9160000000"], directory, all=True)
     assert not hasattr(directory, "lookup_all")
 
+
+MYPY_CONFIG = """[mypy]
+strict = True
+[mypy-pandas.*,dask.*,distributed.*]
+ignore_missing_imports = True
+"""
+
+
+def test_the_stubs_type_a_program_and_catch_a_wrong_call(tmp_path):
+    config = tmp_path / "mypy.ini"
+    config.write_text(MYPY_CONFIG)
+    wrong = tmp_path / "wrong.py"
+    wrong.write_text("import sotoskop\n"
+                     "n: int = sotoskop.Directory().lookup('9160000000').number\n"
+                     "sotoskop.Registry(['DEF-9xx.csv']).lookup_many('9160000000', 1)\n")
+    usage = pathlib.Path(__file__).parent / "typed_usage.py"
+    package = pathlib.Path(sotoskop.__file__).parent.parent
+
+    # One run for both, as each run reads the standard library's stubs.
+    done = subprocess.run(
+        [sys.executable, "-m", "mypy", "--config-file", str(config), "--no-incremental",
+         "--cache-dir", str(tmp_path / "cache"), str(usage), str(wrong)],
+        capture_output=True, text=True, check=False, env={**os.environ, "MYPYPATH": str(package)})
+    errors = [line for line in done.stdout.splitlines() if ": error: " in line]
+    assert len(errors) == 2, done.stdout
+    assert errors[0].startswith(f"{wrong}:2: error: Incompatible types"), done.stdout
+    assert errors[1].startswith(f"{wrong}:3: error: Too many arguments"), done.stdout
+
+
+def test_help_names_every_field_of_an_answer(registry, directory):
+    shown = pydoc.render_doc(sotoskop.Answer, renderer=pydoc.plaintext)
+    for name in set(registry.columns) | set(directory.columns):
+        assert re.search(rf"^ \|  {name}\n \|      \S", shown, re.M), name
+    assert not hasattr(registry.lookup("9160000000"), "logo")
+    assert directory.lookup("9160000000").operator_name == directory.lookup("9160000000").operator
