@@ -338,10 +338,12 @@ try {
         assert.equal(saved.suggestedFilename(), 'клиенты-answers.csv');
         const csv = readFileSync(await saved.path(), 'utf8').split('\n');
         assert.equal(csv[0],
-                     'имя,телефон,город,verdict,number,operator,region,territory,tax_number,kind,timezone');
+                     'имя,телефон,город,verdict,number,operator,region,territory,tax_number,kind,timezone,' +
+                     'operator_name');
         assert.equal(csv[1], 'Иван,8 916 123-45-67,Москва,Found,9161234567,' +
                              '"ПАО ""Мобильные ТелеСистемы""",г. Москва и Московская область,,' +
-                             '7740000076,mobile,Europe/Moscow');
+                             '7740000076,mobile,Europe/Moscow,' +
+                             '"ПАО ""Мобильные ТелеСистемы"""');
         assert.ok(csv[2].startsWith('Пётр,89135300000,Красноярск,Found,9135300000,'), csv[2]);
         noProblems(page);
         await page.close();
