@@ -1,6 +1,7 @@
 #include "Source.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -164,23 +165,56 @@ py::array Source::frameColumns(py::handle texts, py::handle missing) const {
     py::array columns(py::dtype("O"), std::vector<py::ssize_t>{static_cast<py::ssize_t>(width),
                                                                static_cast<py::ssize_t>(count)});
     PyObject** cells = static_cast<PyObject**>(columns.mutable_data());
-    // Each cell takes a reference of its own, which the array then holds.
-    const auto put = [&](std::size_t field, std::size_t at, py::object value) {
-        cells[field * count + at] = value.release().ptr();
-    };
     BatchObjects objects(m_names);
+    // Per block, with the lock: the objects each distinct value needs, made once, and each
+    // shared one's references taken at once for all its cells; then, without the lock, the
+    // cells filled, as the array is ours alone until it is returned. What a thread beside
+    // this waits for is then one small object per number and one per distinct value.
+    std::vector<PyObject*> numbers;
+    std::vector<std::uint32_t> uses;
+    std::array<std::uint32_t, 4> verdictUses{};
+    std::vector<PyObject*> verdicts(verdictUses.size());
+    std::vector<std::span<const py::object>> lists;
     answerAll(
         items, Numbers::Last,
         [&](const BatchAnswers& batch, std::size_t first) {
+            const std::span<const BatchAnswers::Entry> entries = batch.entries();
+            numbers.clear();
+            uses.assign(batch.lists(), 0);
+            verdictUses.fill(0);
             std::size_t at = first;
-            for (const BatchAnswers::Entry& entry : batch.entries()) {
-                put(0, at, objects.verdict(entry.verdict));
-                put(1, at, BatchObjects::number(given[at], batch.number(entry)));
-                const std::span<const py::object> values = objects.values(batch, entry.values);
-                for (std::size_t i = 0; i < values.size(); ++i) {
-                    put(i + 2, at, values[i]);
+            for (const BatchAnswers::Entry& entry : entries) {
+                numbers.push_back(
+                    BatchObjects::number(given[at++], batch.number(entry)).release().ptr());
+                ++uses[entry.values];
+                ++verdictUses[static_cast<std::size_t>(entry.verdict)];
+            }
+            lists.assign(uses.size(), {});
+            for (std::size_t id = 0; id < uses.size(); ++id) {
+                if (uses[id] != 0) {
+                    lists[id] = objects.values(batch, static_cast<std::uint32_t>(id));
+                    for (const py::object& value : lists[id]) {
+                        Py_SET_REFCNT(value.ptr(), Py_REFCNT(value.ptr()) + uses[id]);
+                    }
                 }
-                ++at;
+            }
+            for (std::size_t v = 0; v < verdictUses.size(); ++v) {
+                if (verdictUses[v] != 0) {
+                    PyObject* verdict = objects.verdict(static_cast<directory::Verdict>(v)).ptr();
+                    Py_SET_REFCNT(verdict, Py_REFCNT(verdict) + verdictUses[v]);
+                    verdicts[v] = verdict;
+                }
+            }
+            py::gil_scoped_release unlocked;
+            at = first;
+            for (std::size_t k = 0; k < entries.size(); ++k, ++at) {
+                const BatchAnswers::Entry& entry = entries[k];
+                cells[at] = verdicts[static_cast<std::size_t>(entry.verdict)];
+                cells[count + at] = numbers[k];
+                const std::span<const py::object> values = lists[entry.values];
+                for (std::size_t i = 0; i < values.size(); ++i) {
+                    cells[(i + 2) * count + at] = values[i].ptr();
+                }
             }
         },
         missing.is_none() ? py::handle() : missing);

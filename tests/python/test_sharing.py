@@ -1,6 +1,7 @@
 """A source shared by threads answers as one thread does; pickled, it answers elsewhere from
 exactly the rows it loaded, without the files."""
 
+import collections
 import pickle
 import shutil
 import subprocess
@@ -88,3 +89,30 @@ def test_a_pickled_directory_and_answers_come_back_equal(directory):
     assert again.lookup_many(["9160000000", "abc", "Автор"]) == answers
     assert pickle.loads(pickle.dumps(answers)) == answers
 
+
+
+def test_a_frame_holds_one_reference_a_cell_and_gives_them_all_back(registry):
+    # More texts than one block answers, so that references are taken block by block.
+    texts = ["9160000000", "abc", "+7 977 000 00 00"] * 30_000
+    frame = sotoskop.lookup_frame(texts, registry)
+    every = [v for column in frame.columns for v in frame[column]]
+    objects = {id(v): v for v in every}
+    cells = collections.Counter(id(v) for v in every)
+    del every
+    # Made by the call, and held by nothing but its cells: the texts, the verdicts and the
+    # empty text are held elsewhere too.
+    given = {id(t) for t in texts}
+    made = [key for key, value in objects.items()
+            if value not in ("", "Found", "NotFound", "NoNumber") and key not in given]
+    control = str(12345678901)
+    objects[id(control)] = control
+    control = id(control)
+
+    def references():
+        return {key: sys.getrefcount(value) for key, value in objects.items()}
+
+    held = references()
+    del frame
+    let_go = references()
+    assert {key: held[key] - let_go[key] for key in cells} == cells
+    assert made and all(let_go[key] == let_go[control] for key in made)
