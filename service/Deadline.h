@@ -49,13 +49,16 @@ class Deadline {
   private:
     void set(Clock::duration time);
     void wait();
+    Clock::time_point nextWake() const;
+    // True when the peer took some of what the socket still held since the last look.
+    bool peerTook();
 
     boost::asio::ip::tcp::socket& m_socket;
     boost::asio::steady_timer m_timer;
     std::weak_ptr<const void> m_owner;
     Clock::time_point m_deadline = Clock::now();
     Clock::duration m_renewal{};
-    // The bytes the socket had still to send when the deadline was last set.
+    // The bytes the socket had still to send at the last look.
     int m_unsent = 0;
     bool m_waiting = false;
     bool m_passed = false;

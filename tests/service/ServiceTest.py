@@ -794,6 +794,21 @@ class ServiceTest(unittest.TestCase):
 
         self.assertEqual(server.fetch("GET", "/health").status, 200)
 
+    def test_timeout_counts_from_the_last_byte_taken(self):
+        # The peer's kernel takes answers for a moment after the last write; the timeout
+        # runs from then, not one whole timeout after the write's own end.
+        server = self.serve("--timeout", "3")
+        conn = self.connect(server)
+        sender = threading.Thread(
+            target=conn.send_quietly, args=(post(b"9160000000\n" * 200_000),), daemon=True)
+        sender.start()
+        time.sleep(4.8)
+        conn.sock.settimeout(CLOSE_WITHIN)
+        got = conn.response()
+        self.assertEqual(got.status, 200)
+        self.assertFalse(got.complete, "a client that read nothing for longer than the timeout")
+        sender.join(WAIT)
+
     def test_steady_slow_clients_are_not_cut(self):
         server = self.serve("--timeout", "2")
         expected = jsonl_answers(BUILT_IN, ["9160000000"])[0]
