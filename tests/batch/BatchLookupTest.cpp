@@ -32,12 +32,13 @@ TEST_F(Batch, OneTabSeparatedLinePerText) {
                   "abc\n"
                   "\n"
                   "Автор\n"),
-              "Found\t9123456789\tЗАО \"Оп\"\tКрай\t01.02.2003\thttp://op.example/\t\t7\n"
-              "Found\t9510000001\tБез ссылки\tРег\t04.05.2006\t\t\t\n"
-              "NotFound\t9000000000\t\t\t\t\t\t\n"
-              "NoNumber\t\t\t\t\t\t\t\n"
-              "NoNumber\t\t\t\t\t\t\t\n"
-              "Credits\t\t\t\t\t\t\t\n");
+              "Found\t9123456789\tЗАО \"Оп\"\tКрай\t01.02.2003\thttp://op.example/\t\t7\tЗАО "
+              "\"Оп\"\n"
+              "Found\t9510000001\tБез ссылки\tРег\t04.05.2006\t\t\t\tБез ссылки\n"
+              "NotFound\t9000000000\t\t\t\t\t\t\t\n"
+              "NoNumber\t\t\t\t\t\t\t\t\n"
+              "NoNumber\t\t\t\t\t\t\t\t\n"
+              "Credits\t\t\t\t\t\t\t\t\n");
 }
 
 TEST_F(Batch, BadInputNeverLosesOrMergesLines) {
@@ -51,11 +52,11 @@ TEST_F(Batch, BadInputNeverLosesOrMergesLines) {
         rows.push_back(row);
     }
     ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ(rows[0], "NoNumber\t\t\t\t\t\t\t") << "a broken byte breaks the digit run";
+    EXPECT_EQ(rows[0], "NoNumber\t\t\t\t\t\t\t\t") << "a broken byte breaks the digit run";
     EXPECT_TRUE(rows[1].starts_with("Found\t9123456789\t")) << rows[1];
     EXPECT_TRUE(rows[2].starts_with("NotFound\t9999999999\t")) << rows[2];
-    EXPECT_EQ(rows[3], "NoNumber\t\t\t\t\t\t\t");
-    EXPECT_EQ(rows[4], "NoNumber\t\t\t\t\t\t\t");
+    EXPECT_EQ(rows[3], "NoNumber\t\t\t\t\t\t\t\t");
+    EXPECT_EQ(rows[4], "NoNumber\t\t\t\t\t\t\t\t");
 }
 
 // Hands the lines out one at a time, as a person typing does, and notes before each further
