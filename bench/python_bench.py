@@ -81,15 +81,19 @@ def blocks(paths):
     return found
 
 
-def against_phonenumbers(count, paths):
+def phonenumbers_race(count, paths, seed, trunk, ours):
+    """`count` numbers drawn from the files' blocks and written as people write them (after
+    `trunk`), timed through `ours(numbers, registry)` and phonenumbers' parse, carrier and
+    geocoder, three times in turn, so that both see the machine's slow and fast minutes alike.
+    Gives the numbers, the registry and the two medians."""
     import phonenumbers
     from phonenumbers import carrier, geocoder
 
-    r = random.Random(21)
+    r = random.Random(seed)
     numbers = []
     for code, first, last in r.choices(blocks(paths), k=count):
         n = r.randrange(first, last + 1)
-        numbers.append(f"+7 ({code}) {n // 10000:03d}-{n // 100 % 100:02d}-{n % 100:02d}")
+        numbers.append(f"{trunk} ({code}) {n // 10000:03d}-{n // 100 % 100:02d}-{n % 100:02d}")
     with warnings.catch_warnings():
         warnings.simplefilter("ignore", sotoskop.RegistryWarning)
         registry = sotoskop.Registry(paths)
@@ -102,14 +106,18 @@ def against_phonenumbers(count, paths):
                             geocoder.description_for_number(number, "ru")))
         return answers
 
-    # In turn, so that both see the machine's slow and fast minutes alike.
-    ours, others = [], []
+    mine, others = [], []
     for _ in range(3):
-        ours.append(median_seconds(lambda: registry.lookup_many(numbers), runs=1))
+        mine.append(median_seconds(lambda: ours(numbers, registry), runs=1))
         others.append(median_seconds(theirs, runs=1))
+    return numbers, registry, statistics.median(mine), statistics.median(others)
+
+
+def against_phonenumbers(count, paths):
+    numbers, registry, ours, theirs = phonenumbers_race(
+        count, paths, 21, "+7", lambda numbers, registry: registry.lookup_many(numbers))
     found = sum(a.verdict == "Found" for a in registry.lookup_many(numbers))
-    return {"numbers": count, "sotoskop": statistics.median(ours),
-            "phonenumbers": statistics.median(others), "sotoskop_found": found}
+    return {"numbers": count, "sotoskop": ours, "phonenumbers": theirs, "sotoskop_found": found}
 
 
 def read_part(path, start):

@@ -20,7 +20,7 @@ import time
 import warnings
 
 import sotoskop
-from python_bench import blocks, median_seconds, read_lines
+from python_bench import median_seconds, phonenumbers_race, read_lines
 
 RUNS = 5
 
@@ -88,34 +88,9 @@ def sha256_all(buffers):
 def frame_against_phonenumbers(count, paths):
     """lookup_frame and phonenumbers (parse, carrier, geocoder) on the same numbers of the
     files' blocks, written as people write them; in turn."""
-    import random
-
-    import phonenumbers
-    from phonenumbers import carrier, geocoder
-
-    r = random.Random(31)
-    numbers = []
-    for code, first, last in r.choices(blocks(paths), k=count):
-        n = r.randrange(first, last + 1)
-        numbers.append(f"8 ({code}) {n // 10000:03d}-{n // 100 % 100:02d}-{n % 100:02d}")
-    with warnings.catch_warnings():
-        warnings.simplefilter("ignore", sotoskop.RegistryWarning)
-        registry = sotoskop.Registry(paths)
-
-    def theirs():
-        answers = []
-        for text in numbers:
-            number = phonenumbers.parse(text, "RU")
-            answers.append((carrier.name_for_number(number, "ru"),
-                            geocoder.description_for_number(number, "ru")))
-        return answers
-
-    ours, others = [], []
-    for _ in range(3):
-        ours.append(median_seconds(lambda: sotoskop.lookup_frame(numbers, registry), runs=1))
-        others.append(median_seconds(theirs, runs=1))
-    return {"numbers": count, "frame_seconds": statistics.median(ours),
-            "phonenumbers_seconds": statistics.median(others)}
+    _, _, ours, theirs = phonenumbers_race(
+        count, paths, 31, "8", lambda numbers, registry: sotoskop.lookup_frame(numbers, registry))
+    return {"numbers": count, "frame_seconds": ours, "phonenumbers_seconds": theirs}
 
 
 def main(texts_path, registry_path, *plan):

@@ -228,9 +228,9 @@ void AnswerType::bind(py::module_& module) {
         {Py_tp_doc, const_cast<char*>(kDoc)},
         {0, nullptr},
     };
-    PyType_Spec spec = {"sotoskop.Answer", static_cast<int>(offsetof(AnswerObject, number)), 1,
-                        Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};
-    PyObject* made = PyType_FromSpec(&spec);
+    PyType_Spec shape = {"sotoskop.Answer", static_cast<int>(offsetof(AnswerObject, number)), 1,
+                         Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};
+    PyObject* made = PyType_FromSpec(&shape);
     if (made == nullptr) {
         throw py::error_already_set();
     }
